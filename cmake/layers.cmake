@@ -1,0 +1,44 @@
+# A folder under src/ is one library: its own .cpp files plus those of its
+# linux/ or windows/ sub-folder, whichever matches the target.
+set(VX_OS_DIR linux)
+if(WIN32)
+  set(VX_OS_DIR windows)
+endif()
+
+function(vx_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${VX_OS_DIR}/*.cpp)
+  if(sources)
+    add_library(vx_${name} STATIC ${sources})
+    target_include_directories(vx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(vx_${name} INTERFACE)
+    target_include_directories(vx_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vx_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One test program per layer from tests/<name>/*.cpp.
+function(vx_layer_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${VX_OS_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE vx_${name} vx_test_support ${ARG_DEPS} GTest::gmock_main)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(test_${name} PRIVATE
+    VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
+endfunction()

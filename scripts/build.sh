@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration of the program.
+#   build.sh native|tsan|asan|windows [ninja targets...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+kind="${1:-native}"
+shift || true
+
+case "$kind" in
+  native)  dir=build;         args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BUILD_BENCH=ON) ;;
+  tsan)    dir=build-tsan;    args=(-DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_WITH_DESKTOP=OFF) ;;
+  asan)    dir=build-asan;    args=(-DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=address -DVX_WITH_DESKTOP=OFF) ;;
+  windows) dir=build-windows; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=OFF) ;;
+  *) echo "build.sh: unknown configuration $kind" >&2; exit 2 ;;
+esac
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S "$here" -B "$here/$dir" -G Ninja "${args[@]}" >/dev/null
+ninja -C "$here/$dir" "$@"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package that building, running and testing
+# the program needs. Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  nlohmann-json3-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev libcurl4-openssl-dev libsecret-1-dev libnotify-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  librsvg2-bin webp clang libclang-rt-14-dev
+  chromium chromium-driver openssl
+)
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+for dir in ui extension; do
+  if [ -f "$here/$dir/package.json" ]; then
+    stamp="$here/$dir/node_modules/.installed"
+    if [ ! -f "$stamp" ] || [ "$here/$dir/package-lock.json" -nt "$stamp" ]; then
+      (cd "$here/$dir" && npm ci --no-audit --no-fund --loglevel=error) && touch "$stamp"
+    fi
+  fi
+done

@@ -1,0 +1,65 @@
+#include "core/bridge_state.h"
+
+#include <algorithm>
+
+#include "util/json.h"
+
+namespace vx {
+
+void OutgoingQueue::put(std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        texts_.push_back(std::move(text));
+    }
+    ready_.notify_one();
+}
+
+std::optional<std::string> OutgoingQueue::take(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_for(lock, timeout, [&] { return !texts_.empty(); }))
+        return std::nullopt;
+    std::string text = std::move(texts_.front());
+    texts_.pop_front();
+    return text;
+}
+
+std::size_t OutgoingQueue::size()
+{
+    std::lock_guard lock(mutex_);
+    return texts_.size();
+}
+
+std::string bridge_state_message(BridgeState& bridge)
+{
+    BridgeFocus copy = bridge.state.copy();
+    OrderedJson message = OrderedJson::object();
+    message["domains"] = copy.domains;
+    message["endsAtMs"] = copy.endsAtMs;
+    message["focus"] = copy.focus;
+    message["type"] = "state";
+    return dump_compact(message);
+}
+
+void broadcast_bridge_state(BridgeState& bridge)
+{
+    std::string text = bridge_state_message(bridge);
+    bridge.senders.with([&](std::vector<BridgeSender>& senders) {
+        std::erase_if(senders, [&](BridgeSender& sender) {
+            auto queue = sender.queue.lock();
+            if (!queue)
+                return true;
+            queue->put(text);
+            return false;
+        });
+    });
+}
+
+void set_bridge_domains(BridgeState& bridge, std::vector<std::string> domains)
+{
+    bridge.state.with([&](BridgeFocus& state) { state.domains = std::move(domains); });
+    broadcast_bridge_state(bridge);
+}
+
+} // namespace vx

@@ -1,0 +1,76 @@
+#pragma once
+// The extension bridge's shared record. Core publishes the blocked domains and
+// the focus state into it; the bridge's connection threads read it and send
+// what broadcasts queue.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/guarded.h"
+
+namespace vx {
+
+class EventSink;
+class Clock;
+
+// An unbounded first-in first-out queue of texts to send on one session.
+// The session's thread owns it; broadcasts reach it through a weak handle,
+// so a put fails once the session has dropped it.
+class OutgoingQueue {
+public:
+    void put(std::string text);
+    // Waits up to `timeout` for a text.
+    std::optional<std::string> take(std::chrono::milliseconds timeout);
+    std::size_t size();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::string> texts_;
+};
+
+struct BridgeClient {
+    std::string browser = "Tarayıcı";
+    std::uint64_t id = 0;
+    std::uint64_t lastSeenMs = 0;
+};
+
+struct BridgeSender {
+    std::uint64_t id = 0;
+    std::weak_ptr<OutgoingQueue> queue;
+};
+
+// Domains, focus flag and end time: the part that the state message carries.
+struct BridgeFocus {
+    std::vector<std::string> domains;
+    std::uint64_t endsAtMs = 0;
+    bool focus = false;
+};
+
+// Lock order: at most one of the three locks at a time, always after Core's.
+struct BridgeState {
+    explicit BridgeState(std::string token) : token(std::move(token)) { }
+
+    const std::string token;
+    std::atomic<std::uint64_t> nextId{1};
+    Guarded<BridgeFocus> state;
+    Guarded<std::vector<BridgeClient>> clients;
+    Guarded<std::vector<BridgeSender>> senders;
+    std::atomic<std::uint16_t> port{0};
+};
+
+// The state message: {"domains":[...],"endsAtMs":N,"focus":B,"type":"state"}.
+std::string bridge_state_message(BridgeState& bridge);
+// Queues the state message for every registered session; never waits.
+void broadcast_bridge_state(BridgeState& bridge);
+void set_bridge_domains(BridgeState& bridge, std::vector<std::string> domains);
+
+} // namespace vx

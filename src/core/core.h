@@ -1,0 +1,86 @@
+#pragma once
+// The program's shared state while it runs.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bridge_state.h"
+#include "core/emergency.h"
+#include "core/hosts_state.h"
+#include "core/pet_state.h"
+#include "core/services.h"
+#include "core/session_info.h"
+#include "core/session_marker.h"
+#include "core/settings.h"
+#include "core/stats.h"
+#include "core/watch_state.h"
+#include "util/guarded.h"
+
+namespace vx {
+
+struct CoreInit {
+    std::filesystem::path data_dir;
+    Services services;
+    std::shared_ptr<Guarded<WatchState>> watch;
+    std::shared_ptr<BridgeState> bridge;
+    Settings settings;
+    Stats stats;
+    PetState pet;
+    std::vector<std::string> hosts_applied;
+};
+
+// Each part marked "own lock" is reached only through its Guarded lock.
+//
+// Lock order (a thread holds one lock at a time except in this order):
+//   hosts, session, stats, settings,
+//   then the leaves pet, scheduled_until, emergency, guard,
+//   then the watcher's lock, then one of the bridge's three locks,
+//   then event delivery.
+// settings and session are never held together.
+struct Core {
+    explicit Core(CoreInit init);
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    const std::filesystem::path settings_path;
+    const std::filesystem::path data_dir;
+    const std::filesystem::path stats_path;
+    const std::filesystem::path pet_path;
+    const std::shared_ptr<Guarded<WatchState>> watch;
+    const std::shared_ptr<BridgeState> bridge;
+
+    Guarded<Settings> settings;                          // own lock
+    Guarded<SessionInfo> session;                        // own lock
+    Guarded<Stats> stats;                                // own lock
+    Guarded<PetState> pet;                               // own lock
+    Guarded<std::optional<EmergencyExitPrompt>> emergency; // own lock
+    Guarded<std::uint64_t> scheduled_until;              // own lock
+    Guarded<GuardState> guard;                           // own lock
+    Guarded<HostsState> hosts;                           // own lock
+    std::atomic<bool> ext_warned{false};                 // focus engine only
+
+    const Services services;
+
+    std::uint64_t now_ms() const;
+
+    // The follow-up of every settings change; the caller holds the settings
+    // lock and passes the record it guards.
+    void apply_settings(Settings& settings);
+    // The follow-up of every change of the live session, already stored in
+    // `session` by the caller (who normally holds the session lock).
+    void set_session(const SessionInfo& session);
+};
+
+// Shows a desktop notification when the user allows them. Takes the
+// settings lock: never call it with a lock of Core held.
+void notify(Core& core, const std::string& title, const std::string& body);
+// Tells every window that the session changed.
+void emit_session_changed(Core& core, SessionInfo session);
+
+} // namespace vx

@@ -1,0 +1,13 @@
+#include "shell/entry.h"
+
+#include <cstdio>
+
+namespace vx {
+
+int run(int, char**)
+{
+    std::fputs("vornelix 0.3.1: the desktop window is not built yet\n", stderr);
+    return 0;
+}
+
+} // namespace vx
