@@ -1,13 +1,12 @@
 #include "shell/entry.h"
 
-#include <cstdio>
+#include "shell/app.h"
 
 namespace vx {
 
-int run(int, char**)
+int run(int argc, char** argv)
 {
-    std::fputs("vornelix 0.3.1: the desktop window is not built yet\n", stderr);
-    return 0;
+    return run_normal(argc, argv);
 }
 
 } // namespace vx
