@@ -3,7 +3,14 @@
 // the real platform services and the bodies that live in layers above the
 // core; tests fill it with doubles.
 
+#include <expected>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "core/browser_list.h"
+#include "util/json.h"
 
 namespace vx {
 
@@ -11,6 +18,7 @@ class Clock;
 class Notifier;
 class EventSink;
 class ProcessControl;
+class Desktop;
 struct Core;
 
 struct Services {
@@ -19,9 +27,29 @@ struct Services {
     EventSink* events = nullptr;
     // Guardian starts and process checks; none in tests of the core alone.
     ProcessControl* processes = nullptr;
+    // Start-up entry, main window, tray texts, companion, opener (shell);
+    // none in tests of the core alone.
+    Desktop* desktop = nullptr;
     // Starts one background sync of the account's progress (account layer);
     // empty when the program has no account layer.
     std::function<void(Core&)> spawn_sync;
+
+    // Bodies of commands that live in higher layers. The dispatcher runs the
+    // first five on the blocking pool. An empty hook answers as a failed
+    // body does: an empty list or object, or the account-disabled text.
+    std::function<OrderedJson()> list_running_apps;                       // shell
+    std::function<OrderedJson()> list_installed_apps;                     // shell
+    std::function<OrderedJson(std::vector<std::string>)> get_app_icons;   // shell
+    std::function<std::expected<OrderedJson, std::string>()> account_status;                        // account
+    std::function<std::expected<OrderedJson, std::string>(std::string, std::string)> account_sign_in; // account
+    std::function<OrderedJson()> account_sign_out;                        // account
+
+    // Browser detection and the extension folders (enforcement layer).
+    std::function<BrowserList()> detect_browsers;
+    // Rewrites both extension folders under the data folder; gives the
+    // Chromium folder, or the failing file operation's error text.
+    std::function<std::expected<std::filesystem::path, std::string>(const std::filesystem::path& data_dir)>
+        write_extension_folders;
 };
 
 } // namespace vx
