@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds every configuration and runs all tests:
 # the native build (unit, integration and end-to-end tests), the
-# ThreadSanitizer build, and the Windows build under wine.
+# ThreadSanitizer and AddressSanitizer builds, and the Windows build under wine.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh" || exit 1
@@ -41,6 +41,7 @@ run_suite() {
 
 run_suite native build native
 run_suite tsan build-tsan tsan
+run_suite asan build-asan asan
 run_suite windows build-windows windows
 
 echo "$passed passed, $failed failed"
