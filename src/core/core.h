@@ -13,6 +13,7 @@
 #include "core/bridge_state.h"
 #include "core/emergency.h"
 #include "core/hosts_state.h"
+#include "core/pet_progress.h"
 #include "core/pet_state.h"
 #include "core/services.h"
 #include "core/session_info.h"
@@ -75,6 +76,9 @@ struct Core {
     // The follow-up of every change of the live session, already stored in
     // `session` by the caller (who normally holds the session lock).
     void set_session(const SessionInfo& session);
+
+    // The pet's level from the recorded focus time. (pet_progress.cpp)
+    std::uint32_t dino_level();
 };
 
 // Shows a desktop notification when the user allows them. Takes the
