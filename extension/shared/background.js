@@ -63,8 +63,10 @@ function startExtension(api) {
   let socket = null;
   let pingTimer = null;
   let connecting = null;
-  // Tab id -> the domain it was last blocked for. Two listeners see most
-  // navigations; the second one must not block and report the tab again.
+  // Tab id -> the domain it was last blocked for, kept until the tab's
+  // address changes to something else. Both listeners see most navigations,
+  // and a "loading" update may still carry the address the tab is leaving;
+  // neither may block and report the tab a second time.
   const handled = new Map();
 
   const stateReady = Promise.resolve()
@@ -176,11 +178,13 @@ function startExtension(api) {
     }
   }
 
-  async function blockTab(tabId, url) {
+  // `addressChanged`: the tab's address has become `url`, as opposed to a
+  // navigation that is about to start or a tab that is (or was) loading.
+  async function blockTab(tabId, url, addressChanged = false) {
     await stateReady;
     const domain = blockingOn(state, Date.now()) ? matchDomain(url, state.domains) : null;
     if (domain === null) {
-      handled.delete(tabId);
+      if (addressChanged) handled.delete(tabId);
       return;
     }
     if (handled.get(tabId) === domain) return;
@@ -214,8 +218,8 @@ function startExtension(api) {
     if (details.frameId === 0) blockTab(details.tabId, details.url);
   });
   api.tabs.onUpdated.addListener((tabId, change, tab) => {
-    const url = change.url || (change.status === 'loading' && tab ? tab.url : undefined);
-    if (url) blockTab(tabId, url);
+    if (change.url) blockTab(tabId, change.url, true);
+    else if (change.status === 'loading' && tab && tab.url) blockTab(tabId, tab.url);
   });
 
   connect();

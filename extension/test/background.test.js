@@ -210,36 +210,61 @@ test('a state message is stored; blocking on closes or replaces the tabs of bloc
   assert.equal(JSON.stringify(reports[0]).slice(0, 8), '{"type":');
 });
 
-test('both navigation listeners seeing one navigation block and report once', async () => {
-  const browser = fakeBrowser({ tabs: [{ id: 7, windowId: 1, url: 'https://start.example/' }] });
-  const net = program();
-  startBackground({ net, browser });
-  await settle();
-  const ws = net.sockets[0];
-  ws.receive(focusState(['youtube.com']));
-  await settle();
-  const nav = browser.api.webNavigation.onBeforeNavigate;
-  const upd = browser.api.tabs.onUpdated;
-  const blocked = () => ws.sent.filter((m) => m.type === 'blocked').length;
+test('each navigation is blocked and reported once, whatever events the browser sends for it', async (t) => {
+  const U = 'https://youtube.com/';
+  async function setUp() {
+    const browser = fakeBrowser({ tabs: [{ id: 7, windowId: 1, url: 'https://start.example/' }] });
+    const net = program();
+    startBackground({ net, browser });
+    await settle();
+    const ws = net.sockets[0];
+    ws.receive(focusState(['youtube.com']));
+    await settle();
+    const nav = (url) => browser.api.webNavigation.onBeforeNavigate.fire({ tabId: 7, frameId: 0, url });
+    const upd = (change, url) => browser.api.tabs.onUpdated.fire(7, change, { id: 7, windowId: 1, url });
+    const reports = () => ws.sent.filter((m) => m.type === 'blocked').length;
+    const page = `${EXTENSION_URL}blocked.html?site=youtube.com`;
+    return { browser, nav, upd, reports, page };
+  }
 
-  // The only tab of its window: both events for the same navigation.
-  nav.fire({ tabId: 7, frameId: 0, url: 'https://youtube.com/' });
-  upd.fire(7, { status: 'loading', url: 'https://youtube.com/' }, { id: 7, url: 'https://youtube.com/' });
-  await settle();
-  // ... and the events of the same navigation arriving after the block.
-  upd.fire(7, { status: 'loading' }, { id: 7, url: 'https://youtube.com/' });
-  await settle();
-  assert.equal(blocked(), 1);
-  assert.deepEqual(browser.calls.updated.map((u) => u.id), [7]);
+  await t.test('both listeners at once, then the blocked page loads', async () => {
+    const { browser, nav, upd, reports, page } = await setUp();
+    nav(U);
+    upd({ status: 'loading', url: U }, U);
+    await settle();
+    nav(page);
+    upd({ status: 'loading', url: page }, page);
+    upd({ status: 'complete' }, page);
+    await settle();
+    assert.equal(reports(), 1);
+    assert.deepEqual(browser.calls.updated, [{ id: 7, url: page }]);
 
-  // The tab now shows the blocked page; going back to the site is a new
-  // navigation and is blocked again.
-  const page = browser.tabs[0].url;
-  upd.fire(7, { status: 'loading', url: page }, { id: 7, url: page });
-  await settle();
-  nav.fire({ tabId: 7, frameId: 0, url: 'https://www.youtube.com/' });
-  await settle();
-  assert.equal(blocked(), 2);
+    // Going back to the site from the blocked page is a new navigation.
+    nav('https://www.youtube.com/');
+    await settle();
+    assert.equal(reports(), 2);
+  });
+
+  await t.test('a "loading" update that still carries the address being left', async () => {
+    // The order Firefox uses: the blocked page's navigation starts, then an
+    // update reports loading with the tab's old address, then the new address.
+    const { nav, upd, reports, page } = await setUp();
+    upd({ status: 'loading', url: U }, U);
+    await settle();
+    nav(page);
+    upd({ status: 'loading' }, U);
+    await settle();
+    upd({ status: 'loading', url: page }, page);
+    upd({ status: 'complete' }, page);
+    await settle();
+    assert.equal(reports(), 1);
+
+    nav(U);
+    upd({ status: 'loading' }, page);
+    upd({ status: 'loading', url: U }, U);
+    await settle();
+    assert.equal(reports(), 2);
+  });
 });
 
 test('navigation triggers: top frame only, updates with a URL or while loading', async () => {

@@ -81,11 +81,15 @@ test('manifests', async (t) => {
   });
 
   await t.test('Firefox: the same but the background script and its own settings', () => {
-    const { browser_specific_settings: bss, ...rest } = firefox;
+    const { browser_specific_settings: bss, content_security_policy: csp, ...rest } = firefox;
     assert.deepEqual(Object.keys(firefox), [
       'manifest_version', 'name', 'version', 'description', 'default_locale', 'icons',
       'permissions', 'host_permissions', 'background', 'browser_specific_settings', 'incognito',
+      'content_security_policy',
     ]);
+    // Firefox's default policy adds upgrade-insecure-requests, which turns
+    // the ws:// session to the program into wss:// that the program can't answer.
+    assert.deepEqual(csp, { extension_pages: "script-src 'self'" });
     assert.deepEqual(rest, { ...chromium, background: { scripts: ['background.js'] } });
     assert.match(bss.gecko.id, /^[\w.-]+@[\w.-]+$/);
     assert.deepEqual(bss, {
