@@ -1,0 +1,72 @@
+#include "core/startup.h"
+
+#include "core/block_lists.h"
+#include "core/core.h"
+#include "util/clock.h"
+#include "util/lang.h"
+#include "util/uuid.h"
+
+namespace vx {
+
+// A marker names a session to resume when it ran, did not end cleanly and
+// its end is still ahead.
+static std::optional<SessionInfo> session_to_resume(const std::optional<GuardState>& marker, std::uint64_t now)
+{
+    if (!marker || !marker->session.running || marker->cleanExit || now >= marker->session.endsAtMs)
+        return std::nullopt;
+    return marker->session;
+}
+
+std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs in)
+{
+    const std::filesystem::path& dir = in.data_dir;
+    Settings settings = Settings::load(dir / "settings.json");
+    set_language_from(settings.language);
+
+    if (settings.bridgeToken.empty()) {
+        auto token = uuid_v4_hex();
+        if (!token)
+            return std::unexpected(token.error());
+        settings.bridgeToken = *token;
+        settings.save(dir / "settings.json");
+    }
+
+    auto bridge = std::make_shared<BridgeState>(settings.bridgeToken);
+    set_bridge_domains(*bridge, blocked_domains(settings));
+    if (in.services.write_extension_folders)
+        (void)in.services.write_extension_folders(dir);
+
+    auto watch = std::make_shared<Guarded<WatchState>>(WatchState{.rules = blocked_app_rules(settings)});
+
+    auto core = std::make_shared<Core>(CoreInit{
+        .data_dir = dir,
+        .services = in.services,
+        .watch = std::move(watch),
+        .bridge = std::move(bridge),
+        .settings = std::move(settings),
+        .stats = Stats::load(dir / "stats.json"),
+        .pet = PetState{},
+        .hosts_applied = in.hosts_block.value_or(std::vector<std::string>{}),
+    });
+
+    auto previous = read_session_json(dir);
+    auto resume = session_to_resume(previous, core->now_ms());
+
+    bool strict = core->settings.with([](const Settings& s) { return s.strictMode; });
+    core->guard.with([&](GuardState& marker) {
+        marker.pid = in.pid;
+        marker.exe = in.exe_path;
+        marker.strict = strict;
+        marker.cleanExit = false;
+        write_session_json(dir, marker);
+        ensure_guardian(core->services.processes, dir, marker);
+    });
+
+    if (resume) {
+        core->session.with([&](SessionInfo& live) { live = *resume; });
+        core->set_session(*resume);
+    }
+    return core;
+}
+
+} // namespace vx

@@ -1,0 +1,34 @@
+#pragma once
+// Building the program's state at start: files, shared records, Core, and
+// the resume of a session that a previous run left unfinished.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+
+namespace vx {
+
+struct Core;
+
+struct StartupInputs {
+    std::filesystem::path data_dir;
+    Services services;
+    std::string exe_path; // the running executable; empty when unknown
+    std::uint32_t pid = 0;
+    // The domains of the program's block found in the hosts file; none when
+    // the hosts file could not be read.
+    std::optional<std::vector<std::string>> hosts_block;
+};
+
+// Loads the files, makes the bridge token when there is none, writes the
+// extension folders, builds Core, writes this run's session marker and
+// resumes an unfinished session. Fails only when the random source does.
+std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs inputs);
+
+} // namespace vx

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "core/startup.h"
+#include "support/fakes.h"
+#include "util/lang.h"
+
+namespace vx {
+namespace {
+
+using test::FakeClock;
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+struct Startup {
+    TempDir dir;
+    FakeClock clock{1'700'000'000'000};
+    test::RecordingNotifier notifier;
+    test::RecordingEvents events;
+    int folders_written = 0;
+
+    std::shared_ptr<Core> start(std::optional<std::vector<std::string>> hosts = std::nullopt)
+    {
+        Services services{.clock = &clock, .notifier = &notifier, .events = &events};
+        services.write_extension_folders = [this](const std::filesystem::path& d)
+            -> std::expected<std::filesystem::path, std::string> {
+            ++folders_written;
+            return d / "extension";
+        };
+        auto core = start_core({.data_dir = dir.path(), .services = services, .exe_path = "/opt/v/vornelix",
+                                .pid = 4242, .hosts_block = std::move(hosts)});
+        EXPECT_TRUE(core);
+        return core ? *core : nullptr;
+    }
+};
+
+TEST(Startup, FirstStartWritesTokenAndMarker)
+{
+    Startup s;
+    auto core = s.start();
+    Settings saved = Settings::load(s.dir / "settings.json");
+    EXPECT_EQ(saved.bridgeToken.size(), 32u);
+    EXPECT_EQ(saved.bridgeToken.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(core->bridge->token, saved.bridgeToken);
+    EXPECT_EQ(s.folders_written, 1);
+
+    auto marker = read_session_json(s.dir.path());
+    ASSERT_TRUE(marker);
+    EXPECT_FALSE(marker->session.running);
+    EXPECT_EQ(marker->pid, 4242u);
+    EXPECT_EQ(marker->exe, "/opt/v/vornelix");
+    EXPECT_TRUE(core->hosts.copy().applied.empty());
+    EXPECT_TRUE(s.events.events().empty());
+}
+
+TEST(Startup, KeepsAnExistingTokenAndSetsTheLanguageFirst)
+{
+    Startup s;
+    Settings settings = Settings::defaults();
+    settings.bridgeToken = "not-a-uuid";
+    settings.language = "en";
+    settings.profiles[0].customSites = {"a.example"};
+    settings.save(s.dir / "settings.json");
+    auto core = s.start({{"x.example"}});
+    EXPECT_TRUE(LANG_EN.load());
+    EXPECT_EQ(core->bridge->token, "not-a-uuid");
+    EXPECT_EQ(core->bridge->state.copy().domains, std::vector<std::string>{"a.example"});
+    EXPECT_EQ(core->hosts.copy().applied, std::vector<std::string>{"x.example"});
+    set_language_from("tr");
+}
+
+TEST(Startup, ResumesOnlyARunningUncleanSessionWhoseEndIsAhead)
+{
+    struct Case {
+        const char* what;
+        bool running;
+        bool clean_exit;
+        std::int64_t ends_in_ms;
+        bool resumed;
+    } cases[] = {
+        {"running, one second left", true, false, 1000, true},
+        {"ends now", true, false, 0, false},
+        {"ended", true, false, -5000, false},
+        {"clean exit", true, true, 60'000, false},
+        {"not running", false, false, 60'000, false},
+    };
+    for (const Case& c : cases) {
+        Startup s;
+        std::uint64_t now = s.clock.now_ms();
+        GuardState previous{
+            .session = {.running = c.running, .kind = "pomodoro", .phase = "focus", .startedAtMs = now - 60'000,
+                        .phaseStartedMs = now - 60'000, .endsAtMs = now + c.ends_in_ms, .focusMin = 25,
+                        .breakMin = 5, .cycle = 1},
+            .strict = true, .pid = 1, .exe = "old", .cleanExit = c.clean_exit};
+        write_session_json(s.dir.path(), previous);
+        auto core = s.start();
+        SessionInfo live = core->session.copy();
+        EXPECT_EQ(live.running, c.resumed) << c.what;
+        EXPECT_EQ(core->watch->copy().focus, c.resumed) << c.what;
+        auto marker = read_session_json(s.dir.path());
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->pid, 4242u);
+        EXPECT_FALSE(marker->cleanExit);
+        EXPECT_EQ(marker->session.running, c.resumed) << c.what;
+        if (c.resumed)
+            EXPECT_EQ(live, previous.session);
+        EXPECT_TRUE(s.events.events().empty()) << "a resume announces nothing";
+    }
+}
+
+TEST(Startup, UnreadableMarkerResumesNothing)
+{
+    Startup s;
+    write_text(s.dir / "session.json", R"({"session":{"running":true},"session":{}})");
+    auto core = s.start();
+    EXPECT_FALSE(core->session.copy().running);
+}
+
+} // namespace
+} // namespace vx
