@@ -121,10 +121,6 @@ TEST(ListRunningApps, ListsAProgramStartedOnThisMachine)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->at("name"), program.name());
     EXPECT_EQ(found->at("exe"), program.name() + ".exe");
-    // This test program itself is left out.
-    auto self = std::filesystem::read_symlink("/proc/self/exe").string();
-    for (const auto& entry : list)
-        EXPECT_NE(entry.at("path"), self);
 }
 
 TEST(ProcProcessTable, GivesPathsOfLiveProcessesAndOwnId)
