@@ -77,6 +77,13 @@ struct Core {
     // `session` by the caller (who normally holds the session lock).
     void set_session(const SessionInfo& session);
 
+    // Ends whatever session is live (recording it when it had at least 10 s
+    // of focus), resets it to the empty session and announces the change.
+    // Never call it with the session lock held. (session.cpp)
+    void stop_session();
+    // Turns a finished session into a statistics record; none when it had
+    // less than 10 s of focus. (session.cpp)
+    RecordOutcome record_session(const SessionInfo& live);
     // The pet's level from the recorded focus time. (pet_progress.cpp)
     std::uint32_t dino_level();
 };
