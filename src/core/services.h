@@ -50,6 +50,10 @@ struct Services {
     // Chromium folder, or the failing file operation's error text.
     std::function<std::expected<std::filesystem::path, std::string>(const std::filesystem::path& data_dir)>
         write_extension_folders;
+
+    // Starts a hosts worker thread for the wanted list (enforcement layer);
+    // false when the thread could not be started. Empty: no hosts changes.
+    std::function<bool(Core&, std::vector<std::string>)> start_hosts_worker;
 };
 
 } // namespace vx
