@@ -34,7 +34,7 @@ for dir in ui extension; do
   if [ -f "$here/$dir/package.json" ]; then
     stamp="$here/$dir/node_modules/.installed"
     if [ ! -f "$stamp" ] || [ "$here/$dir/package-lock.json" -nt "$stamp" ]; then
-      (cd "$here/$dir" && npm ci --no-audit --no-fund --loglevel=error) && touch "$stamp"
+      (cd "$here/$dir" && npm ci --no-audit --no-fund --loglevel=error) && mkdir -p "$here/$dir/node_modules" && touch "$stamp"
     fi
   fi
 done
