@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "shell/tray/tray.h"
+#include "util/lang.h"
+
+namespace vx {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(TrayIcon, PixelsBecomeArgbInNetworkOrder)
+{
+    struct Case {
+        const char* what;
+        IconPixels icon;
+        Bytes expected;
+    } cases[] = {
+        {"one pixel", {1, 1, {0x11, 0x22, 0x33, 0x44}}, {0x44, 0x11, 0x22, 0x33}},
+        {"row order kept, alpha not premultiplied",
+         {2, 2, {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 128, 10, 11, 12, 1}},
+         {0, 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 1, 10, 11, 12}},
+        {"too few bytes", {2, 1, {1, 2, 3, 4}}, {}},
+        {"too many bytes", {1, 1, {1, 2, 3, 4, 5, 6, 7, 8}}, {}},
+        {"zero width", {0, 1, {}}, {}},
+        {"negative height", {1, -1, {1, 2, 3, 4}}, {}},
+        {"empty", {}, {}},
+        // width * height * 4 is 4 when counted in 32 bits.
+        {"size past 32 bits", {0x40000001, 1, {1, 2, 3, 4}}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rgba_to_sni_argb(c.icon), c.expected) << c.what;
+}
+
+TEST(TrayMenu, ItemsFollowTheLanguageInMenuOrder)
+{
+    const bool saved = LANG_EN.load();
+    LANG_EN = false;
+    const auto turkish = tray_menu_items();
+    LANG_EN = true;
+    const auto english = tray_menu_items();
+    LANG_EN = saved;
+
+    ASSERT_EQ(turkish.size(), 2u);
+    EXPECT_EQ(turkish[0].id, "show");
+    EXPECT_EQ(turkish[0].text, "A\xC3\xA7");
+    EXPECT_EQ(turkish[1].id, "quit");
+    EXPECT_EQ(turkish[1].text, "\xC3\x87\xC4\xB1k");
+    ASSERT_EQ(english.size(), 2u);
+    EXPECT_EQ(english[0].id, "show");
+    EXPECT_EQ(english[0].text, "Open");
+    EXPECT_EQ(english[1].id, "quit");
+    EXPECT_EQ(english[1].text, "Quit");
+}
+
+TEST(TrayCreate, RefusesABrokenConfiguration)
+{
+    const auto config = [](std::vector<TrayItem> items) {
+        TrayConfig c;
+        c.items = std::move(items);
+        c.on_left_click = [] {};
+        c.on_menu_item = [](std::string_view) {};
+        c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
+        return c;
+    };
+    EXPECT_FALSE(Tray::create(config({})).has_value()) << "no items";
+    EXPECT_FALSE(Tray::create(config({{"show", "A"}, {"show", "B"}})).has_value()) << "repeated id";
+    EXPECT_FALSE(Tray::create(config({{"", "A"}})).has_value()) << "empty id";
+    auto no_click = config({{"show", "A"}});
+    no_click.on_left_click = nullptr;
+    EXPECT_FALSE(Tray::create(std::move(no_click)).has_value()) << "no left-click handler";
+    auto no_menu = config({{"show", "A"}});
+    no_menu.on_menu_item = nullptr;
+    EXPECT_FALSE(Tray::create(std::move(no_menu)).has_value()) << "no menu handler";
+}
+
+// A desktop without a session bus must not end the program.
+TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
+{
+    TrayConfig c;
+    c.items = tray_menu_items();
+    c.on_left_click = [] {};
+    c.on_menu_item = [](std::string_view) {};
+    c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
+    auto tray = Tray::create(std::move(c));
+    ASSERT_TRUE(tray.has_value()) << tray.error();
+    EXPECT_EQ((*tray)->state(), TrayState::NoBus);
+    (*tray)->set_item_texts("Open", "Quit");
+}
+
+} // namespace
+} // namespace vx
