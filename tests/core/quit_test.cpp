@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+#include "core/quit.h"
+#include "support/fakes.h"
+#include "util/lang.h"
+
+namespace vx {
+namespace {
+
+using test::CoreFixture;
+
+SessionInfo running(const char* phase, std::uint64_t now)
+{
+    return {.running = true, .kind = "pomodoro", .phase = phase, .startedAtMs = now - 120'000,
+            .phaseStartedMs = now - 120'000, .endsAtMs = now + 600'000, .focusMin = 25, .breakMin = 5, .cycle = 1};
+}
+
+TEST(QuitFromTray, RefusesOnlyStrictFocus)
+{
+    struct Case {
+        const char* what;
+        bool strict;
+        const char* phase; // nullptr: no session
+        bool english;
+        QuitOutcome expected;
+    } cases[] = {
+        {"strict focus", true, "focus", false, QuitOutcome::Refused},
+        {"strict focus, English", true, "focus", true, QuitOutcome::Refused},
+        {"strict break", true, "break", false, QuitOutcome::Quit},
+        {"focus without strict", false, "focus", false, QuitOutcome::Quit},
+        {"no session", true, nullptr, false, QuitOutcome::Quit},
+    };
+    for (const Case& c : cases) {
+        CoreFixture f;
+        set_language_from(c.english ? "en" : "tr");
+        f.core->settings.with([&](Settings& s) { s.strictMode = c.strict; });
+        if (c.phase)
+            f.core->session.with([&](SessionInfo& s) { s = running(c.phase, f.clock.now_ms()); });
+        int removals = 0;
+        QuitOutcome outcome = quit_from_tray(*f.core, [&](Core&) { ++removals; });
+        EXPECT_EQ(outcome, c.expected) << c.what;
+        auto marker = read_session_json(f.core->data_dir);
+        if (outcome == QuitOutcome::Refused) {
+            auto shown = f.notifier.shown();
+            ASSERT_EQ(shown.size(), 1u) << c.what;
+            EXPECT_EQ(shown[0].first, c.english ? "Strict mode is on" : "Sıkı mod açık");
+            EXPECT_EQ(shown[0].second, c.english ? "The app can't be closed during a focus session."
+                                                 : "Quor oturumu sürerken uygulama kapatılamaz.");
+            EXPECT_TRUE(f.core->session.copy().running) << c.what;
+            EXPECT_EQ(removals, 0);
+            EXPECT_FALSE(marker && marker->cleanExit);
+        } else {
+            EXPECT_TRUE(f.notifier.shown().empty()) << c.what;
+            EXPECT_FALSE(f.core->session.copy().running) << c.what;
+            EXPECT_EQ(removals, 1);
+            ASSERT_TRUE(marker) << c.what;
+            EXPECT_TRUE(marker->cleanExit) << c.what;
+            EXPECT_FALSE(marker->session.running) << c.what;
+        }
+    }
+    set_language_from("tr");
+}
+
+TEST(QuitFromTray, RecordsAStoppedSessionBeforeMarkingTheExit)
+{
+    CoreFixture f;
+    f.core->session.with([&](SessionInfo& s) { s = running("focus", f.clock.now_ms()); });
+    EXPECT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::Quit);
+    auto stats = f.core->stats.copy();
+    ASSERT_EQ(stats.sessions.size(), 1u);
+    EXPECT_EQ(stats.sessions[0].focus_ms, 120'000u);
+}
+
+} // namespace
+} // namespace vx
