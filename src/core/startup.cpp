@@ -2,6 +2,7 @@
 
 #include "core/block_lists.h"
 #include "core/core.h"
+#include "core/session.h"
 #include "util/clock.h"
 #include "util/lang.h"
 #include "util/uuid.h"
@@ -17,7 +18,7 @@ static std::optional<SessionInfo> session_to_resume(const std::optional<GuardSta
     return marker->session;
 }
 
-std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs in)
+std::expected<StartedCore, std::string> start_core(StartupInputs in)
 {
     const std::filesystem::path& dir = in.data_dir;
     Settings settings = Settings::load(dir / "settings.json");
@@ -50,6 +51,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs in)
     });
 
     auto previous = read_session_json(dir);
+    auto previous_written_ms = session_marker_written_ms(dir);
     auto resume = session_to_resume(previous, core->now_ms());
 
     bool strict = core->settings.with([](const Settings& s) { return s.strictMode; });
@@ -62,11 +64,14 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs in)
         ensure_guardian(core->services.processes, dir, marker);
     });
 
+    RecordOutcome recovered;
     if (resume) {
         core->session.with([&](SessionInfo& live) { live = *resume; });
         core->set_session(*resume);
+    } else if (previous && previous_written_ms) {
+        recovered = record_unfinished_session(*core, *previous, *previous_written_ms);
     }
-    return core;
+    return StartedCore{std::move(core), recovered};
 }
 
 } // namespace vx

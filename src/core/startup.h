@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pet_progress.h"
 #include "core/services.h"
 
 namespace vx {
@@ -26,9 +27,17 @@ struct StartupInputs {
     std::optional<std::vector<std::string>> hosts_block;
 };
 
+struct StartedCore {
+    std::shared_ptr<Core> core;
+    // The pet's progress from recording a session that a crashed run left
+    // behind after its end; the caller announces it once the page listens.
+    RecordOutcome recovered;
+};
+
 // Loads the files, makes the bridge token when there is none, writes the
 // extension folders, builds Core, writes this run's session marker and
-// resumes an unfinished session. Fails only when the random source does.
-std::expected<std::shared_ptr<Core>, std::string> start_core(StartupInputs inputs);
+// resumes an unfinished session (or records one whose end has passed).
+// Fails only when the random source does.
+std::expected<StartedCore, std::string> start_core(StartupInputs inputs);
 
 } // namespace vx

@@ -19,6 +19,7 @@ struct Startup {
     test::RecordingNotifier notifier;
     test::RecordingEvents events;
     int folders_written = 0;
+    RecordOutcome recovered;
 
     std::shared_ptr<Core> start(std::optional<std::vector<std::string>> hosts = std::nullopt)
     {
@@ -31,7 +32,10 @@ struct Startup {
         auto core = start_core({.data_dir = dir.path(), .services = services, .exe_path = "/opt/v/vornelix",
                                 .pid = 4242, .hosts_block = std::move(hosts)});
         EXPECT_TRUE(core);
-        return core ? *core : nullptr;
+        if (!core)
+            return nullptr;
+        recovered = core->recovered;
+        return core->core;
     }
 };
 
@@ -107,6 +111,24 @@ TEST(Startup, ResumesOnlyARunningUncleanSessionWhoseEndIsAhead)
             EXPECT_EQ(live, previous.session);
         EXPECT_TRUE(s.events.events().empty()) << "a resume announces nothing";
     }
+}
+
+TEST(Startup, RecordsACrashedSessionWhoseEndHasPassed)
+{
+    Startup s;
+    std::uint64_t now = s.clock.now_ms();
+    GuardState previous{.session = {.running = true, .kind = "quick", .phase = "focus",
+                                    .startedAtMs = now - 3'600'000, .phaseStartedMs = now - 3'600'000,
+                                    .endsAtMs = now - 1'800'000, .focusMin = 30, .cycle = 1},
+                        .strict = false, .pid = 1, .exe = "old", .cleanExit = false};
+    write_session_json(s.dir.path(), previous);
+    auto core = s.start();
+    EXPECT_FALSE(core->session.copy().running);
+    auto stats = core->stats.copy();
+    ASSERT_EQ(stats.sessions.size(), 1u);
+    EXPECT_GT(stats.sessions[0].focus_ms, 0u);
+    EXPECT_LE(stats.sessions[0].focus_ms, 1'800'000u);
+    EXPECT_TRUE(s.recovered.has_value());
 }
 
 TEST(Startup, UnreadableMarkerResumesNothing)
