@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "env_guard.h"
+#include "test_helpers.h"
 #include "pickers/app_entry.h"
 
 namespace vx {

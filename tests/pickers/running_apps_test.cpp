@@ -8,7 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "env_guard.h"
+#include "test_helpers.h"
 #include "pickers/linux/proc_process_table.h"
 #include "pickers/pickers.h"
 #include "pickers/running_apps.h"

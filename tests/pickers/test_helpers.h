@@ -1,12 +1,25 @@
 #pragma once
-// Sets or clears one environment variable for a test's scope.
+// Helpers of the pickers' tests.
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
+
+#include "pickers/app_entry.h"
+
+namespace vx {
+
+inline void PrintTo(const AppEntry& entry, std::ostream* out)
+{
+    *out << "{" << entry.name << " | " << entry.exe << " | " << entry.path << "}";
+}
+
+} // namespace vx
 
 namespace vx::test {
 
+// Sets or clears one environment variable for a test's scope.
 class EnvGuard {
 public:
     EnvGuard(const char* name, std::optional<std::string> value) : name_(name)
