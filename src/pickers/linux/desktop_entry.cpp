@@ -170,7 +170,7 @@ std::optional<std::string> exec_program(std::string_view exec)
     std::size_t slash = first.rfind('/');
     if ((slash == std::string_view::npos ? first : first.substr(slash + 1)) == "env") {
         i = 1;
-        while (i < args->size() && ((*args)[i].find('=') != std::string::npos || (*args)[i].starts_with('-')))
+        while (i < args->size() && (*args)[i].find('=') != std::string::npos)
             ++i;
     }
     if (i >= args->size() || (*args)[i].empty())
