@@ -248,17 +248,40 @@ IconTheme IconTheme::system()
     return IconTheme(std::move(icons), std::move(pixmaps), theme);
 }
 
+namespace {
+
+// Decodes with the loader named by the extension: guessing the type would
+// need the MIME database, which the data folders of the session may lack.
+GdkPixbuf* decode_pixbuf(const std::filesystem::path& file, int size)
+{
+    std::string type = file.extension().string().substr(file.extension().empty() ? 0 : 1);
+    if (type != "png" && type != "svg" && type != "xpm")
+        return nullptr;
+    auto bytes = read_whole_file(file);
+    if (!bytes)
+        return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type.c_str(), nullptr);
+    if (!loader)
+        return nullptr;
+    if (type == "svg")
+        gdk_pixbuf_loader_set_size(loader, size, size);
+    bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
+                                           nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf)
+        g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+} // namespace
+
 std::optional<IconBitmap> load_icon_file(const std::filesystem::path& file, int size)
 {
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = file.extension() == ".svg"
-                            ? gdk_pixbuf_new_from_file_at_size(file.c_str(), size, size, &error)
-                            : gdk_pixbuf_new_from_file(file.c_str(), &error);
-    if (!pixbuf) {
-        if (error)
-            g_error_free(error);
+    GdkPixbuf* pixbuf = decode_pixbuf(file, size);
+    if (!pixbuf)
         return std::nullopt;
-    }
     int width = gdk_pixbuf_get_width(pixbuf);
     int height = gdk_pixbuf_get_height(pixbuf);
     int channels = gdk_pixbuf_get_n_channels(pixbuf);
