@@ -100,11 +100,10 @@ std::filesystem::path home_folder()
 
 } // namespace
 
-std::optional<KeyFileGroup> key_file_group(std::string_view text, std::string_view group)
+std::map<std::string, KeyFileGroup> key_file_groups(std::string_view text)
 {
-    KeyFileGroup values;
-    bool found = false;
-    bool in_group = false;
+    std::map<std::string, KeyFileGroup> groups;
+    KeyFileGroup* current = nullptr;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = trim_ascii(text.substr(0, end));
@@ -112,22 +111,30 @@ std::optional<KeyFileGroup> key_file_group(std::string_view text, std::string_vi
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {
-            in_group = line.size() == group.size() + 2 && line.back() == ']' && line.substr(1, group.size()) == group;
-            found = found || in_group;
+            current = nullptr;
+            if (line.size() >= 2 && line.back() == ']')
+                current = &groups[std::string(line.substr(1, line.size() - 2))];
             continue;
         }
-        if (!in_group)
+        if (!current)
             continue;
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
         // The first value of a key counts.
-        values.try_emplace(std::string(trim_ascii(line.substr(0, equals))),
-                           unescape_value(trim_ascii(line.substr(equals + 1))));
+        current->try_emplace(std::string(trim_ascii(line.substr(0, equals))),
+                             unescape_value(trim_ascii(line.substr(equals + 1))));
     }
-    if (!found)
+    return groups;
+}
+
+std::optional<KeyFileGroup> key_file_group(std::string_view text, std::string_view group)
+{
+    auto groups = key_file_groups(text);
+    auto it = groups.find(std::string(group));
+    if (it == groups.end())
         return std::nullopt;
-    return values;
+    return std::move(it->second);
 }
 
 std::optional<DesktopEntry> parse_desktop_entry(std::string_view text)

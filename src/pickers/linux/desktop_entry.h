@@ -25,8 +25,10 @@ struct DesktopEntry {
 
 using KeyFileGroup = std::map<std::string, std::string>;
 
-// The keys of one group of a key file (escapes decoded, the first of a key
-// given twice); none when the group is missing.
+// Every group of a key file by name: its keys with escapes decoded, the
+// first value of a key given twice.
+std::map<std::string, KeyFileGroup> key_file_groups(std::string_view text);
+// One group of a key file; none when the group is missing.
 std::optional<KeyFileGroup> key_file_group(std::string_view text, std::string_view group);
 
 // The keys of the "[Desktop Entry]" group (unlocalised, escapes decoded);

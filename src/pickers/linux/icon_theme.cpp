@@ -125,9 +125,11 @@ void IconTheme::load_theme(const std::string& name, int depth)
     }
     if (!index)
         return;
-    auto header = key_file_group(*index, "Icon Theme");
-    if (!header)
+    auto groups = key_file_groups(*index);
+    auto header_group = groups.find("Icon Theme");
+    if (header_group == groups.end())
         return;
+    const KeyFileGroup* header = &header_group->second;
     Theme& theme = themes_[name];
     order_.push_back(name);
     std::vector<std::string> names;
@@ -138,9 +140,10 @@ void IconTheme::load_theme(const std::string& name, int depth)
         }
     }
     for (const auto& directory_name : names) {
-        auto group = key_file_group(*index, directory_name);
-        if (!group || to_int(*group, "Scale", 1) != 1)
+        auto found = groups.find(directory_name);
+        if (found == groups.end() || to_int(found->second, "Scale", 1) != 1)
             continue;
+        const KeyFileGroup* group = &found->second;
         Directory directory;
         directory.size = to_int(*group, "Size", 0);
         directory.min_size = to_int(*group, "MinSize", directory.size);
