@@ -4,8 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,10 +118,10 @@ protected:
         g_object_unref(bus_);
     }
 
-    void create_tray()
+    void create_tray(IconPixels icon = {2, 1, {10, 20, 30, 40, 50, 60, 70, 80}})
     {
         TrayConfig config;
-        config.icon = {2, 1, {10, 20, 30, 40, 50, 60, 70, 80}};
+        config.icon = std::move(icon);
         config.items = {{"show", "A\xC3\xA7"}, {"quit", "\xC3\x87\xC4\xB1k"}};
         config.on_left_click = [this] { ++left_clicks_; };
         config.on_menu_item = [this](std::string_view id) { menu_items_.emplace_back(id); };
@@ -183,8 +183,8 @@ protected:
     Layout layout()
     {
         Layout out;
-        Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1,
-                                                                                               g_variant_new_strv(nullptr, 0)));
+        Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                             g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
         if (!reply)
             return out;
         g_autoptr(GVariant) root_props = nullptr;
@@ -271,6 +271,16 @@ TEST_F(TrayBus, RegistersWithTheHostAndDescribesItself)
     EXPECT_EQ(std::vector<std::uint8_t>(data, data + n), (std::vector<std::uint8_t>{40, 10, 20, 30, 80, 50, 60, 70}));
 }
 
+TEST_F(TrayBus, AnUnusableIconLeavesTheItemWithoutAnImage)
+{
+    FakeWatcher watcher(address_);
+    create_tray({2, 2, {1, 2, 3, 4}});
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::Registered; }));
+    Variant pixmaps = item_property("IconPixmap");
+    ASSERT_TRUE(pixmaps);
+    EXPECT_EQ(g_variant_n_children(pixmaps.get()), 0u);
+}
+
 TEST_F(TrayBus, ActivateIsTheLeftClickAndNothingElseIs)
 {
     create_tray();
@@ -311,7 +321,8 @@ TEST_F(TrayBus, MenuShowsTheItemsInOrderAndReportsClicks)
     g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
     g_variant_builder_add(&events, "(isvu)", 99, "clicked", g_variant_new_int32(0), 0u);
     g_variant_builder_add(&events, "(isvu)", menu.entries[0].id, "clicked", g_variant_new_int32(0), 0u);
-    Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "EventGroup", g_variant_new("(@a(isvu))", g_variant_builder_end(&events)));
+    Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "EventGroup",
+                         g_variant_new("(@a(isvu))", g_variant_builder_end(&events)));
     ASSERT_TRUE(reply);
     g_autoptr(GVariant) id_errors = g_variant_get_child_value(reply.get(), 0);
     ASSERT_EQ(g_variant_n_children(id_errors), 1u);
