@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/json.h"
+
 namespace vx {
 
 struct InstalledBrowser {
@@ -19,5 +21,8 @@ struct BrowserList {
     std::vector<InstalledBrowser> installed;
     friend bool operator==(const BrowserList&, const BrowserList&) = default;
 };
+
+// {"defaultProgId":..,"defaultName":..,"installed":[{"name":..,"path":..}]}
+OrderedJson to_json(const BrowserList& list);
 
 } // namespace vx

@@ -25,6 +25,8 @@
 
 namespace vx {
 
+struct AppState;
+
 struct CoreInit {
     std::filesystem::path data_dir;
     Services services;
@@ -86,6 +88,10 @@ struct Core {
     RecordOutcome record_session(const SessionInfo& live);
     // The pet's level from the recorded focus time. (pet_progress.cpp)
     std::uint32_t dino_level();
+
+    // The whole state as the page sees it, each part copied under its own
+    // lock in the program's lock order. (app_state.cpp)
+    AppState snapshot();
 };
 
 // Shows a desktop notification when the user allows them. Takes the
