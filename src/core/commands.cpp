@@ -10,6 +10,7 @@
 #include "core/core.h"
 #include "core/pet_progress.h"
 #include "core/profiles.h"
+#include "core/session.h"
 #include "core/settings_commands.h"
 #include "core/stats.h"
 #include "platform/desktop.h"
@@ -117,8 +118,16 @@ Result pending_body(Core&, CommandArgs&)
 // The page's order.
 const std::array<Command, 46> commands{{
     {"get_state", CommandRun::main, [](Core& core, CommandArgs&) { return state_after(core); }},
-    {"start_session", CommandRun::main, pending_body},
-    {"stop_session", CommandRun::main, pending_body},
+    {"start_session", CommandRun::main,
+     [](Core& core, CommandArgs& a) -> Result {
+         bool pomodoro = false;
+         std::uint32_t focus = 0, pause = 0;
+         if (!a.read("pomodoro", pomodoro) || !a.read("focusMin", focus) || !a.read("breakMin", pause))
+             return bad_args(a);
+         return state_after(core, start_session(core, pomodoro, focus, pause));
+     }},
+    {"stop_session", CommandRun::main,
+     [](Core& core, CommandArgs&) { return state_after(core, stop_session(core)); }},
     {"set_onboarded", CommandRun::main,
      [](Core& core, CommandArgs& a) -> Result {
          bool done = false;

@@ -216,6 +216,34 @@ TEST_F(CommandsTest, ChangingCommandsAnswerWithTheStateAfterTheChange)
     EXPECT_EQ(invoke_command(*f.core, "prepare_update", Json::object()).value(), OrderedJson(nullptr));
 }
 
+TEST_F(CommandsTest, StartSessionNumbersAreCheckedBeforeTheBody)
+{
+    Settings s = Settings::defaults();
+    s.language = "en";
+    DesktopFixture f(s);
+    for (const char* json : {R"({"pomodoro":true,"focusMin":25.5,"breakMin":5})",
+                             R"({"pomodoro":true,"focusMin":-1,"breakMin":5})",
+                             R"({"pomodoro":true,"focusMin":25,"breakMin":5e0})",
+                             R"({"pomodoro":1,"focusMin":25,"breakMin":5})"}) {
+        auto refused = invoke_command(*f.core, "start_session", args(json));
+        ASSERT_FALSE(refused) << json;
+        EXPECT_TRUE(refused.error().starts_with("invalid args `")) << refused.error();
+    }
+    EXPECT_TRUE(f.events.names().empty());
+    // Zero is a well-formed number: the body refuses it.
+    auto zero = invoke_command(*f.core, "start_session", args(R"({"pomodoro":false,"focusMin":0,"breakMin":5})"));
+    EXPECT_EQ(test::error_of(zero), "Focus must be 1 to 600 min and break 1 to 120 min");
+
+    auto started = invoke_command(*f.core, "start_session", args(R"({"pomodoro":true,"focusMin":25,"breakMin":5})"));
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_EQ((*started)["session"]["running"], true);
+    EXPECT_EQ((*started)["session"]["kind"], "pomodoro");
+    EXPECT_EQ((*started)["dino"]["mood"], "focused");
+    auto stopped = invoke_command(*f.core, "stop_session", Json::object());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ((*stopped)["session"]["running"], false);
+}
+
 TEST_F(CommandsTest, StrictModeThroughTheDispatcher)
 {
     Settings s = Settings::defaults();
