@@ -4,6 +4,7 @@
 
 #include "account/context.h"
 #include "account/sync.h"
+#include "core/services.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
@@ -108,6 +109,35 @@ AccountStatus account_sign_out(AccountContext& account)
 {
     account.sign_out();
     return {.enabled = account.config().has_value()};
+}
+
+void install_account_hooks(Services& services, std::function<Core*()> core)
+{
+    services.spawn_sync = program_spawn_sync();
+    services.account_status = []() -> std::expected<OrderedJson, std::string> {
+        return serialize_account_status(account_status(program_account()));
+    };
+    services.account_sign_in = [core](std::string email,
+                                      std::string password) -> std::expected<OrderedJson, std::string> {
+        AccountContext& account = program_account();
+        Core* target = core ? core() : nullptr;
+        std::expected<AccountStatus, std::string> status;
+        if (target) {
+            status = account_sign_in(account, *target, email, password);
+        } else {
+            try {
+                status = sign_in(account, email, password);
+            } catch (const std::exception& e) {
+                return std::unexpected(std::string(e.what()));
+            }
+            if (status)
+                status->synced = false;
+        }
+        if (!status)
+            return std::unexpected(status.error());
+        return serialize_account_status(*status);
+    };
+    services.account_sign_out = [] { return serialize_account_status(account_sign_out(program_account())); };
 }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 // account_sign_out is quick and runs where synchronous commands run.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 namespace vx {
 
 struct Core;
+struct Services;
 class AccountContext;
 
 struct AccountStatus {
@@ -42,5 +44,10 @@ std::expected<AccountStatus, std::string> account_sign_in(AccountContext& accoun
                                                           const std::string& email, const std::string& password);
 
 AccountStatus account_sign_out(AccountContext& account);
+
+// Fills the account hooks of the program's services (the three command
+// bodies and spawn_sync) with the program's account. `core` gives the
+// program's Core once it exists; a sign-in before that answers synced false.
+void install_account_hooks(Services& services, std::function<Core*()> core);
 
 } // namespace vx

@@ -12,7 +12,6 @@
 #include "core/core.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
-#include "util/file_io.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
@@ -47,22 +46,6 @@ std::string two(int value)
 {
     std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;
-}
-
-// The statistics file as the core writes it (compact, keys in file order).
-// TODO(account): call Stats::save once the statistics file lands in core.
-void save_stats(const Stats& stats, const std::filesystem::path& path)
-{
-    OrderedJson events = OrderedJson::array();
-    for (const auto& e : stats.events)
-        events.push_back({{"ts_ms", e.ts_ms}, {"kind", e.kind}, {"name", e.name}});
-    OrderedJson sessions = OrderedJson::array();
-    for (const auto& s : stats.sessions)
-        sessions.push_back({{"start_ms", s.start_ms}, {"end_ms", s.end_ms}, {"focus_ms", s.focus_ms},
-                            {"kind", s.kind}, {"blocks", s.blocks}, {"completed", s.completed}});
-    OrderedJson root = {{"events", std::move(events)}, {"sessions", std::move(sessions)},
-                        {"total_focus_ms", stats.total_focus_ms}, {"last_session_end_ms", stats.last_session_end_ms}};
-    (void)write_file_atomic(path, dump_compact(root));
 }
 
 std::unexpected<std::string> fail(std::string_view text)
@@ -240,7 +223,7 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
         {
             auto stats = core.stats.lock();
             if (merge_remote_sessions(*stats, remote->sessions)) {
-                save_stats(*stats, core.stats_path);
+                stats->save(core.stats_path);
                 changed = true;
             }
         }
