@@ -7,9 +7,9 @@ command -v dbus-run-session >/dev/null 2>&1 || exit 77
 command -v gnome-keyring-daemon >/dev/null 2>&1 || exit 77
 home="$(mktemp -d)" || exit 1
 trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/run" && chmod 700 "$home/run"
 HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
 dbus-run-session -- sh -c '
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || exit 77
   VX_SECRET_SERVICE_TEST=1 "$0" --gtest_filter="SecretService*"
 ' "$test_program"
