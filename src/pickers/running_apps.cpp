@@ -5,9 +5,9 @@
 
 namespace vx {
 
-std::vector<AppEntry> collect_running_apps(ProcessTable& processes)
+std::vector<AppEntry> collect_running_apps(RunningProcessSource& processes)
 {
-    std::vector<ProcessInfo> snapshot = processes.snapshot();
+    std::vector<RunningProcess> snapshot = processes.snapshot();
     std::uint32_t own = processes.own_pid();
     std::vector<AppEntry> list;
     SeenSet seen;
@@ -17,7 +17,7 @@ std::vector<AppEntry> collect_running_apps(ProcessTable& processes)
         const std::string& path = *process.path;
         if (is_in_windows_dir(path) || file_name_of(path).empty())
             continue;
-        std::string exe = sanitize_utf8(executable_image_name(path));
+        std::string exe = sanitize_utf8(process.image_name.empty() ? executable_image_name(path) : process.image_name);
         if (!take_key(seen, exe))
             continue;
         // The name comes from the image name, so on Linux "python3.11" keeps

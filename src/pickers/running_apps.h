@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "pickers/app_entry.h"
-#include "pickers/process_table.h"
+#include "pickers/process_source.h"
 
 namespace vx {
 
-std::vector<AppEntry> collect_running_apps(ProcessTable& processes);
+std::vector<AppEntry> collect_running_apps(RunningProcessSource& processes);
 
 } // namespace vx

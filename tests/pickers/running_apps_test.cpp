@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "test_helpers.h"
-#include "pickers/linux/proc_process_table.h"
+#include "pickers/linux/proc_process_source.h"
 #include "pickers/pickers.h"
 #include "pickers/running_apps.h"
 #include "support/fakes.h"
@@ -20,18 +20,18 @@ extern char** environ;
 namespace vx {
 namespace {
 
-class FakeProcessTable final : public ProcessTable {
+class FakeProcesses final : public RunningProcessSource {
 public:
-    std::vector<ProcessInfo> processes;
+    std::vector<RunningProcess> processes;
     std::uint32_t own = 1;
-    std::vector<ProcessInfo> snapshot() override { return processes; }
+    std::vector<RunningProcess> snapshot() override { return processes; }
     std::uint32_t own_pid() override { return own; }
 };
 
 TEST(CollectRunningApps, FiltersDedupsAndSorts)
 {
     test::EnvGuard windir("WINDIR", std::nullopt);
-    FakeProcessTable table;
+    FakeProcesses table;
     table.own = 10;
     table.processes = {
         {10, "/opt/vornelix/vornelix"},            // this program: skipped
@@ -47,11 +47,14 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
         {20, "/opt/tools/"},                       // no file name
         {21, "/opt/b/Same"},
         {22, "/opt/a/same.sh"},                    // equal lower-cased name: found order
+        {23, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"}, // named as the watcher names it
+        {24, "/usr/lib/wine/wine64-preloader", "notepad++.EXE"},
     };
     auto list = collect_running_apps(table);
     std::vector<AppEntry> expected = {
         {"chromium", "chromium.exe", "/usr/lib/chromium/chromium"},
         {"Editor", "Editor.EXE", "/opt/zed/Editor.EXE"},
+        {"Notepad++", "Notepad++.exe", "/usr/lib/wine/wine64-preloader"},
         {"python3.11", "python3.11.exe", "/usr/bin/python3.11"},
         {"Same", "Same.exe", "/opt/b/Same"},
         {"same.sh", "same.sh.exe", "/opt/a/same.sh"},
@@ -62,11 +65,30 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
 
 TEST(CollectRunningApps, NothingLeftGivesAnEmptyList)
 {
-    FakeProcessTable table;
+    FakeProcesses table;
     table.own = 5;
     table.processes = {{5, "/opt/me"}, {6, std::nullopt}};
     EXPECT_TRUE(collect_running_apps(table).empty());
     EXPECT_EQ(dump_compact(to_json(collect_running_apps(table))), "[]");
+}
+
+TEST(WineImageName, ArgvZeroNamesWineProcessesOnly)
+{
+    struct Case {
+        std::string_view exe;
+        std::string_view argv0;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {"/usr/lib/wine/wine64-preloader", "C:\\Program Files\\Foo\\Foo.exe", "Foo.exe"},
+        {"/usr/bin/wine", "/home/u/.wine/drive_c/app/app.exe", "app.exe"},
+        {"/usr/lib/wine/wine-preloader", "notepad.exe", "notepad.exe"},
+        {"/usr/lib/wine/wine64", "", ""},
+        {"/usr/lib/wine/wineserver64", "wineserver", ""},
+        {"/usr/bin/bash", "C:\\x.exe", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wine_image_name(c.exe, c.argv0), c.name) << c.exe << " " << c.argv0;
 }
 
 // A copy of sleep under a name no other process has, started for real.
@@ -123,10 +145,10 @@ TEST(ListRunningApps, ListsAProgramStartedOnThisMachine)
     EXPECT_EQ(found->at("exe"), program.name() + ".exe");
 }
 
-TEST(ProcProcessTable, GivesPathsOfLiveProcessesAndOwnId)
+TEST(ProcProcessSource, GivesPathsOfLiveProcessesAndOwnId)
 {
     UniqueProgram program;
-    ProcProcessTable table;
+    ProcProcessSource table;
     EXPECT_EQ(table.own_pid(), static_cast<std::uint32_t>(::getpid()));
     bool seen = false;
     for (const auto& process : table.snapshot())
