@@ -23,23 +23,23 @@ std::string configuration_text()
     return dump_compact(text);
 }
 
-OrderedJson sort_keys(const OrderedJson& value)
+OrderedJson sort_keys(OrderedJson value)
 {
     if (value.is_array()) {
-        OrderedJson out = OrderedJson::array();
-        for (const auto& item : value)
-            out.push_back(sort_keys(item));
-        return out;
+        for (auto& item : value)
+            item = sort_keys(std::move(item));
+        return value;
     }
     if (!value.is_object())
         return value;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, OrderedJson>> members;
+    members.reserve(value.size());
     for (auto it = value.begin(); it != value.end(); ++it)
-        names.push_back(it.key());
-    std::sort(names.begin(), names.end());
+        members.emplace_back(it.key(), sort_keys(std::move(it.value())));
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     OrderedJson out = OrderedJson::object();
-    for (const auto& name : names)
-        out[name] = sort_keys(value.at(name));
+    for (auto& [name, member] : members)
+        out.emplace(std::move(name), std::move(member));
     return out;
 }
 
