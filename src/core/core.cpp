@@ -37,7 +37,7 @@ void Core::apply_settings(Settings& s)
     guard.with([&](GuardState& marker) {
         marker.strict = s.strictMode;
         write_session_json(data_dir, marker);
-        ensure_guardian(services.processes, data_dir, marker);
+        ensure_guardian(services.processes, data_dir, marker, now_ms());
     });
 
     auto rules = blocked_app_rules(s);
@@ -52,7 +52,7 @@ void Core::set_session(const SessionInfo& live)
         marker.session = live;
         marker.cleanExit = false;
         write_session_json(data_dir, marker);
-        ensure_guardian(services.processes, data_dir, marker);
+        ensure_guardian(services.processes, data_dir, marker, now_ms());
     });
 
     bool focus = live.in_focus();

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "util/file_io.h"
-
 namespace vx {
 
 static constexpr std::array<std::string_view, 5> marker_keys{"session", "strict", "pid", "exe", "cleanExit"};
@@ -39,25 +37,6 @@ std::optional<GuardState> parse_session_json(std::string_view text)
     if (!ok)
         return std::nullopt;
     return marker;
-}
-
-void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker)
-{
-    (void)write_file_atomic(data_dir / "session.json", dump_compact(to_json(marker)));
-}
-
-std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir)
-{
-    auto text = read_whole_file(data_dir / "session.json");
-    if (!text)
-        return std::nullopt;
-    return parse_session_json(*text);
-}
-
-void ensure_guardian(ProcessControl* processes, const std::filesystem::path&, const GuardState&)
-{
-    if (!processes)
-        return;
 }
 
 } // namespace vx

@@ -27,8 +27,11 @@ std::optional<GuardState> parse_session_json(std::string_view text);
 // Writes "session.json" in `data_dir` compactly; failures are dropped.
 void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker);
 std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir);
-// Starts a guardian when the marker needs one and none runs. Without a
-// process control (tests of the core alone) it does nothing.
+// Starts a guardian when the marker needs one and none runs (see
+// core/guardian.h). Without a process control (tests of the core alone) it
+// does nothing. The first form reads the system clock.
 void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker);
+void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker,
+                     std::uint64_t now_ms);
 
 } // namespace vx

@@ -1,0 +1,137 @@
+#include "core/guardian.h"
+
+#include <array>
+#include <fstream>
+
+#include "platform/process_control.h"
+#include "util/clock.h"
+#include "util/file_io.h"
+#include "util/unicode.h"
+
+namespace vx {
+
+std::filesystem::path guardian_copy_path(const std::filesystem::path& data_dir)
+{
+    return data_dir / "guardian" / GUARDIAN_IMAGE_NAME;
+}
+
+std::filesystem::path guardian_pid_path(const std::filesystem::path& data_dir)
+{
+    return data_dir / "guardian.pid";
+}
+
+std::filesystem::path guardian_lock_path(const std::filesystem::path& data_dir)
+{
+    return data_dir / "guardian.lock";
+}
+
+void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker)
+{
+    (void)write_file_atomic(data_dir / "session.json", dump_compact(to_json(marker)));
+}
+
+std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir)
+{
+    auto text = read_whole_file(data_dir / "session.json");
+    if (!text)
+        return std::nullopt;
+    return parse_session_json(*text);
+}
+
+bool guardian_wanted(const GuardState& marker, std::uint64_t now_ms)
+{
+    return marker.strict && marker.session.running && now_ms < marker.session.endsAtMs && !marker.cleanExit;
+}
+
+std::optional<std::uint32_t> parse_guardian_pid(std::string_view text)
+{
+    text = trim_white_space(text);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+bool guardian_running(ProcessControl& processes, const std::filesystem::path& data_dir)
+{
+    if (auto held = processes.lock_held(guardian_lock_path(data_dir)))
+        return *held;
+    auto text = read_whole_file(guardian_pid_path(data_dir));
+    if (!text)
+        return false;
+    auto pid = parse_guardian_pid(*text);
+    return pid && processes.process_alive(*pid, GUARDIAN_IMAGE_NAME);
+}
+
+namespace {
+
+bool same_content(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec_a, ec_b;
+    auto size_a = std::filesystem::file_size(a, ec_a);
+    auto size_b = std::filesystem::file_size(b, ec_b);
+    if (ec_a || ec_b || size_a != size_b)
+        return false;
+    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+    if (!in_a || !in_b)
+        return false;
+    std::array<char, 65536> buf_a, buf_b;
+    while (in_a && in_b) {
+        in_a.read(buf_a.data(), buf_a.size());
+        in_b.read(buf_b.data(), buf_b.size());
+        auto n = in_a.gcount();
+        if (n != in_b.gcount() || !std::equal(buf_a.begin(), buf_a.begin() + n, buf_b.begin()))
+            return false;
+    }
+    return in_a.eof() && in_b.eof();
+}
+
+} // namespace
+
+bool refresh_guardian_copy(const std::filesystem::path& exe, const std::filesystem::path& copy)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(copy.parent_path(), ec);
+    if (!same_content(exe, copy)) {
+        // A new file renamed over the old one: the old copy may be running,
+        // and a half-written copy must never be started.
+        auto temp = copy;
+        temp += ".tmp";
+        if (std::filesystem::copy_file(exe, temp, std::filesystem::copy_options::overwrite_existing, ec))
+            std::filesystem::rename(temp, copy, ec);
+        if (ec)
+            std::filesystem::remove(temp, ec);
+    }
+    return std::filesystem::exists(copy, ec);
+}
+
+void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker,
+                     std::uint64_t now_ms)
+{
+    if (!processes || !guardian_wanted(marker, now_ms))
+        return;
+    if (guardian_running(*processes, data_dir))
+        return;
+    auto exe = processes->current_exe();
+    if (!exe)
+        return;
+    auto copy = guardian_copy_path(data_dir);
+    std::filesystem::path program = refresh_guardian_copy(*exe, copy) ? copy : *exe;
+    (void)processes->spawn_detached(program, {"--guardian", data_dir.string()});
+}
+
+void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker)
+{
+    ensure_guardian(processes, data_dir, marker, SystemClock().now_ms());
+}
+
+} // namespace vx

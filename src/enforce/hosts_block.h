@@ -1,0 +1,31 @@
+#pragma once
+// The hosts-file block as the elevated copy of the program writes it
+// (`--hosts-apply FILE`), and the scan of an existing block at start.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Exit codes of the hosts-apply mode.
+inline constexpr int HOSTS_APPLY_DONE = 0;
+inline constexpr int HOSTS_APPLY_BAD_REQUEST = 3;
+inline constexpr int HOSTS_APPLY_NOT_WRITTEN = 4;
+
+// The system's hosts file.
+std::filesystem::path hosts_file_path();
+
+// Reads the request at `request` (a regular file only) and rewrites the
+// program's block in the hosts file: 0 done (also when nothing changed),
+// 3 request missing or invalid, 4 hosts file unreadable or not written.
+// The DNS cache is flushed after every run that gets past the write.
+int run_hosts_apply(const std::filesystem::path& request);
+int run_hosts_apply(const std::filesystem::path& request, const std::filesystem::path& hosts_file);
+
+// The base domains of the program's blocks in the hosts file, sorted; empty
+// when it has none or can't be read.
+std::vector<std::string> scan_hosts_block();
+std::vector<std::string> scan_hosts_block(const std::filesystem::path& hosts_file);
+
+} // namespace vx

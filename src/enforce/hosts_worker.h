@@ -1,0 +1,36 @@
+#pragma once
+// The normal program's side of the hosts block: it writes a request file
+// and waits for an elevated copy of itself to apply it.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+struct Core;
+class ProcessControl;
+
+// Writes the request for `domains` to a private temporary file, runs the
+// program elevated with `--hosts-apply` and that file, waits, and deletes
+// the file. An error text: "declined" when approval was not given, "exit N"
+// for another exit code N, or why the copy could not be run.
+std::expected<void, std::string> run_elevated_hosts_apply(ProcessControl& processes,
+                                                          const std::vector<std::string>& domains);
+
+// One worker run for `domains`; `busy` of Core.hosts was set by whoever
+// started it and is cleared here. Records the outcome, tells the user of a
+// failure and asks the page to reload.
+void hosts_worker(Core& core, const std::vector<std::string>& domains);
+void hosts_worker_thread_main(Core& core, std::vector<std::string> domains);
+
+// Starts hosts_worker_thread_main detached (Services::start_hosts_worker);
+// false when no thread could be made.
+bool start_hosts_worker(Core& core, std::vector<std::string> domains);
+
+// The quit path's removal of an applied block: waits for a running worker,
+// claims `busy` for good (no worker may start while the program ends), and
+// removes the block when one is applied. Errors are dropped.
+void remove_hosts_block_at_quit(Core& core);
+
+} // namespace vx

@@ -1,0 +1,28 @@
+#pragma once
+// Running a copy of the program with administrator rights, and the system
+// files that only such a copy may change.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Exit code of run_elevated when the user refused the approval or the
+// elevated start failed.
+inline constexpr int ELEVATION_DECLINED = 2;
+
+// Runs `program` with `args` with administrator rights (directly when this
+// process has them already) and waits for it, without a time limit. The
+// program's exit code, ELEVATION_DECLINED when approval was not given, or
+// the system's error text when it cannot be started.
+std::expected<int, std::string> run_elevated(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// The system's hosts file.
+std::filesystem::path system_hosts_file();
+
+// Empties the system's DNS cache where it has one; failures are ignored.
+void flush_dns_cache();
+
+} // namespace vx

@@ -1,0 +1,82 @@
+#include "platform/elevation.h"
+
+#include <unistd.h>
+
+#include "platform/linux/spawn.h"
+
+namespace vx {
+
+namespace {
+
+// pkexec's own codes: the dialog was dismissed, or authorization failed.
+constexpr int PKEXEC_DISMISSED = 126;
+constexpr int PKEXEC_NOT_AUTHORIZED = 127;
+
+bool in_path(std::string_view name, std::filesystem::path& found)
+{
+    const char* path = ::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+    while (!dirs.empty()) {
+        auto colon = dirs.find(':');
+        std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (dir.empty())
+            continue;
+        std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::expected<int, std::string> run_elevated(const std::filesystem::path& program, const std::vector<std::string>& args)
+{
+    bool root = ::geteuid() == 0;
+    std::expected<pid_t, std::string> child;
+    if (root) {
+        child = linux_spawn::start(program, args, linux_spawn::Detach::no);
+    } else {
+        std::vector<std::string> pkexec_args{program.string()};
+        pkexec_args.insert(pkexec_args.end(), args.begin(), args.end());
+        child = linux_spawn::start("pkexec", pkexec_args, linux_spawn::Detach::no, linux_spawn::Search::in_path);
+    }
+    if (!child)
+        return std::unexpected(child.error());
+    auto code = linux_spawn::wait_exit(*child);
+    if (!code)
+        return code;
+    if (!root && (*code == PKEXEC_DISMISSED || *code == PKEXEC_NOT_AUTHORIZED))
+        return ELEVATION_DECLINED;
+    return *code;
+}
+
+std::filesystem::path system_hosts_file()
+{
+    return "/etc/hosts";
+}
+
+void flush_dns_cache()
+{
+    // systemd-resolved keeps a cache; nscd may. Others have none to flush.
+    struct Flush {
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const Flush flushes[] = {
+        {"resolvectl", {"flush-caches"}},
+        {"nscd", {"--invalidate=hosts"}},
+    };
+    for (const auto& flush : flushes) {
+        std::filesystem::path program;
+        if (!in_path(flush.program, program))
+            continue;
+        if (auto child = linux_spawn::start(program, flush.args, linux_spawn::Detach::no))
+            (void)linux_spawn::wait_exit(*child);
+    }
+}
+
+} // namespace vx

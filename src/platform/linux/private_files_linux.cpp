@@ -1,0 +1,191 @@
+#include "platform/private_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+std::string error_text(int err)
+{
+    return std::strerror(err);
+}
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads the open descriptor whole.
+bool read_all(int fd, std::string& out)
+{
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// $XDG_RUNTIME_DIR when it is a folder of ours that nobody else can write.
+std::optional<std::filesystem::path> user_only_folder()
+{
+    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return std::nullopt;
+    struct stat st{};
+    if (::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
+        return std::nullopt;
+    return std::filesystem::path(runtime);
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
+                                                                         std::string_view suffix,
+                                                                         std::string_view text)
+{
+    std::filesystem::path folder;
+    if (auto own = user_only_folder()) {
+        folder = *own;
+    } else {
+        std::error_code ec;
+        folder = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            return std::unexpected(ec.message());
+    }
+    // mkostemps opens with O_EXCL: never an existing file, never a link.
+    std::string name = (folder / prefix).string() + "XXXXXX" + std::string(suffix);
+    int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(error_text(errno));
+    bool ok = write_all(fd, text);
+    int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(name.c_str());
+        return std::unexpected(error_text(err));
+    }
+    return std::filesystem::path(name);
+}
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st{};
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, text);
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+FileRead read_file_state(const std::filesystem::path& path)
+{
+    FileRead result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.state = errno == ENOENT ? ReadState::missing : ReadState::unreadable;
+        return result;
+    }
+    result.state = read_all(fd, result.text) ? ReadState::ok : ReadState::unreadable;
+    ::close(fd);
+    if (result.state != ReadState::ok)
+        result.text.clear();
+    return result;
+}
+
+namespace {
+
+std::expected<void, std::string> write_in_place(const std::filesystem::path& path, std::string_view text)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(error_text(errno));
+    bool ok = write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!ok)
+        return std::unexpected(error_text(err));
+    return {};
+}
+
+bool cannot_take_new_file(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+bool cannot_be_replaced(int err)
+{
+    return err == EBUSY || err == EXDEV;
+}
+
+} // namespace
+
+std::expected<void, std::string> replace_file_content(const std::filesystem::path& requested, std::string_view text)
+{
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::canonical(requested, ec);
+    if (ec)
+        path = requested; // missing: created below
+
+    struct stat old{};
+    bool existed = ::stat(path.c_str(), &old) == 0;
+
+    std::string temp = path.string() + ".vornelix-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (existed && cannot_take_new_file(err))
+            return write_in_place(path, text);
+        return std::unexpected(error_text(err));
+    }
+    mode_t mode = existed ? (old.st_mode & 07777) : 0644;
+    bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0;
+    if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+    ok = ok && ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::unexpected(error_text(err));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+        if (existed && cannot_be_replaced(err))
+            return write_in_place(path, text);
+        return std::unexpected(error_text(err));
+    }
+    // The rename reaches the disk with the folder.
+    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+} // namespace vx

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "enforce/hosts_block.h"
+#include "enforce/hosts_text.h"
+#include "support/fakes.h"
+
+namespace vx {
+namespace {
+
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+const std::string USER_LINES = "127.0.0.1 localhost\r\n# mine\n10.0.0.2 nas";
+
+struct HostsApplyTest : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path hosts = dir / "etc" / "hosts";
+    std::filesystem::path request = dir / "req.json";
+
+    void SetUp() override { write_text(hosts, USER_LINES); }
+    int apply(const std::vector<std::string>& domains)
+    {
+        write_text(request, hosts_request_text(domains));
+        return run_hosts_apply(request, hosts);
+    }
+};
+
+TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
+{
+    ASSERT_EQ(apply({"a.com", "Bad.com", "b.com"}), HOSTS_APPLY_DONE);
+    std::string applied = read_text(hosts);
+    EXPECT_EQ(applied, USER_LINES + "\r\n" + hosts_block_text({"a.com", "b.com"}));
+    EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"a.com", "b.com"}));
+
+    // The same request leaves the very same file in place.
+    struct stat before{}, after{};
+    ::stat(hosts.c_str(), &before);
+    ASSERT_EQ(apply({"a.com", "b.com"}), HOSTS_APPLY_DONE);
+    ::stat(hosts.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(read_text(hosts), USER_LINES + "\r\n");
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
+}
+
+TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
+{
+    ::chmod(hosts.c_str(), 0640);
+    auto link = dir / "hosts-link";
+    std::filesystem::create_symlink(hosts, link);
+    write_text(request, hosts_request_text({"a.com"}));
+    ASSERT_EQ(run_hosts_apply(request, link), HOSTS_APPLY_DONE);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat st{};
+    ASSERT_EQ(::stat(hosts.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{"a.com"});
+    // No temporary file stays beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(hosts.parent_path()), {}), 1);
+}
+
+TEST_F(HostsApplyTest, MissingHostsFileIsCreatedWithTheBlockOnly)
+{
+    std::filesystem::remove(hosts);
+    ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
+    EXPECT_FALSE(std::filesystem::exists(hosts));
+    ASSERT_EQ(apply({"a.com"}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(read_text(hosts), hosts_block_text({"a.com"}));
+    struct stat st{};
+    ::stat(hosts.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(HostsApplyTest, BadRequestsGiveThreeAndLeaveTheFile)
+{
+    EXPECT_EQ(run_hosts_apply(dir / "missing.json", hosts), HOSTS_APPLY_BAD_REQUEST);
+    write_text(request, R"({"domain":["a.com"]})");
+    EXPECT_EQ(run_hosts_apply(request, hosts), HOSTS_APPLY_BAD_REQUEST);
+
+    // The elevated side reads only a regular file: no link, no pipe.
+    auto good = dir / "good.json";
+    write_text(good, hosts_request_text({"a.com"}));
+    auto link = dir / "link.json";
+    std::filesystem::create_symlink(good, link);
+    EXPECT_EQ(run_hosts_apply(link, hosts), HOSTS_APPLY_BAD_REQUEST);
+    auto fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(run_hosts_apply(fifo, hosts), HOSTS_APPLY_BAD_REQUEST);
+    EXPECT_EQ(run_hosts_apply(dir.path(), hosts), HOSTS_APPLY_BAD_REQUEST);
+
+    EXPECT_EQ(read_text(hosts), USER_LINES);
+}
+
+TEST_F(HostsApplyTest, UnreadableOrUnwritableHostsGiveFour)
+{
+    // A hosts path that exists but can't be read as a file is never replaced.
+    auto folder = dir / "as-folder";
+    std::filesystem::create_directories(folder / "inside");
+    write_text(request, hosts_request_text({"a.com"}));
+    EXPECT_EQ(run_hosts_apply(request, folder), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
+    EXPECT_EQ(scan_hosts_block(folder), std::vector<std::string>{});
+
+    EXPECT_EQ(run_hosts_apply(request, dir / "no-such-folder" / "hosts"), HOSTS_APPLY_NOT_WRITTEN);
+}
+
+// The real program in its hosts-apply mode, in a private mount namespace
+// whose /etc is a temporary folder: the machine's hosts file is never seen.
+class HostsApplyProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(program))
+            GTEST_SKIP() << "program not built";
+        if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no private mount namespace here";
+    }
+    // Runs `vornelix ARGS` with the folder `etc` bound over /etc and, when
+    // given, the file `hosts` bound over /etc/hosts.
+    int run(const std::filesystem::path& etc, const std::string& args, const std::filesystem::path& hosts = {})
+    {
+        std::string binds = "mount --bind \"$0\" /etc";
+        if (!hosts.empty())
+            binds += " && mount --bind \"$1\" /etc/hosts";
+        std::string command = "unshare -m sh -c '" + binds + " && exec \"$2\" " + args + "' '" + etc.string() + "' '"
+            + hosts.string() + "' '" + program.string() + "'";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempDir dir;
+    std::filesystem::path program = std::filesystem::path(VX_BINARY_DIR) / "vornelix";
+};
+
+TEST_F(HostsApplyProgram, AppliesAndRemovesThroughTheCommandLine)
+{
+    auto etc = dir / "etc";
+    write_text(etc / "hosts", USER_LINES);
+    auto request = dir / "req.json";
+    write_text(request, hosts_request_text({"a.com"}));
+
+    EXPECT_EQ(run(etc, "--hosts-apply " + request.string()), 0);
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    EXPECT_EQ(run(etc, "--hosts-apply"), 3);
+    EXPECT_EQ(run(etc, "--hosts-apply " + (dir / "none.json").string()), 3);
+    write_text(request, hosts_request_text({}));
+    EXPECT_EQ(run(etc, "x --guardian y --hosts-apply " + request.string()), 0);
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n");
+}
+
+TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
+{
+    // A hosts file bound over /etc/hosts (as containers have it) can't be
+    // renamed over; it is rewritten in place instead.
+    auto etc = dir / "etc";
+    write_text(etc / "hosts", "bind target\n");
+    auto file = dir / "hosts";
+    write_text(file, USER_LINES);
+    auto request = dir / "req.json";
+    write_text(request, hosts_request_text({"a.com"}));
+    EXPECT_EQ(run(etc, "--hosts-apply " + request.string(), file), 0);
+    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    EXPECT_EQ(read_text(etc / "hosts"), "bind target\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 1);
+}
+
+} // namespace
+} // namespace vx
