@@ -101,10 +101,18 @@ void Watcher::round()
         phase_started = w->phaseStartedMs;
     }
 
-    const auto& processes = table_.refresh();
+    // Most rounds find nothing: a scan without parents decides that; only
+    // a round with matches reads the whole table with its parents.
+    const std::vector<ProcessEntry>* table = &table_.refresh(WithParents::no);
+    std::unordered_set<std::uint32_t> protected_set;
+    auto matches = find_matches(*table, rules, protected_set);
+    if (!matches.empty()) {
+        table = &table_.refresh(WithParents::yes);
+        protected_set = protected_ids(*table);
+        matches = find_matches(*table, rules, protected_set);
+    }
+    const auto& processes = *table;
     prune_backoff(processes);
-    auto protected_set = protected_ids(processes);
-    auto matches = find_matches(processes, rules, protected_set);
 
     std::uint64_t now = core_.now_ms();
     std::uint64_t since_phase = now > phase_started ? now - phase_started : 0;

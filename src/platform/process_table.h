@@ -20,12 +20,15 @@ struct ProcessEntry {
     friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 
+// Parent ids cost a read per process; a scan that needs none skips them.
+enum class WithParents { no, yes };
+
 class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
-    // Reads every running process afresh. The list stays valid until the
-    // next refresh.
-    virtual const std::vector<ProcessEntry>& refresh() = 0;
+    // Reads every running process afresh (parents left unknown with
+    // WithParents::no). The list stays valid until the next refresh.
+    virtual const std::vector<ProcessEntry>& refresh(WithParents parents = WithParents::yes) = 0;
     // One process read afresh; none when it does not exist.
     virtual std::optional<ProcessEntry> lookup(std::uint32_t pid) = 0;
 };

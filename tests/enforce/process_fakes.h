@@ -15,10 +15,15 @@ public:
     std::vector<ProcessEntry> processes;
     int refreshes = 0;
 
-    const std::vector<ProcessEntry>& refresh() override
+    int light_refreshes = 0;
+
+    const std::vector<ProcessEntry>& refresh(WithParents parents) override
     {
-        ++refreshes;
+        ++(parents == WithParents::yes ? refreshes : light_refreshes);
         current_ = processes;
+        if (parents == WithParents::no)
+            for (auto& p : current_)
+                p.parent.reset();
         return current_;
     }
     std::optional<ProcessEntry> lookup(std::uint32_t pid) override

@@ -145,7 +145,7 @@ TEST_F(WatcherTest, IdleAndRulelessRoundsLookAtNoProcess)
     f.watch->with([](WatchState& w) { w.rules.clear(); });
     focus(f.clock.now_ms());
     watcher.round();
-    EXPECT_EQ(table.refreshes, 0);
+    EXPECT_EQ(table.refreshes + table.light_refreshes, 0);
     EXPECT_TRUE(f.events.events().empty());
 }
 

@@ -69,7 +69,7 @@ std::string image_name_of(std::string_view exe_path, std::string_view argv0)
     return executable_image_name(exe_path);
 }
 
-std::optional<ProcessEntry> read_process(int proc_fd, std::uint32_t pid, std::string& scratch)
+std::optional<ProcessEntry> read_process(int proc_fd, std::uint32_t pid, std::string& scratch, WithParents parents)
 {
     std::array<char, 48> rel;
     auto at = [&](const char* leaf) {
@@ -81,24 +81,27 @@ std::optional<ProcessEntry> read_process(int proc_fd, std::uint32_t pid, std::st
         return rel.data();
     };
 
-    // The parent id from "stat": the fields after the last ')' (the name
-    // before it may hold anything) are state, then ppid.
-    if (!read_small(proc_fd, at("/stat"), scratch))
-        return std::nullopt;
     ProcessEntry entry;
     entry.pid = pid;
-    auto close_paren = scratch.rfind(')');
-    if (close_paren != std::string::npos && close_paren + 4 < scratch.size()) {
-        std::string_view rest = std::string_view(scratch).substr(close_paren + 4); // ") S "
-        std::uint32_t parent = 0;
-        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), parent);
-        (void)end;
-        if (ec == std::errc() && parent != 0)
-            entry.parent = parent;
+    if (parents == WithParents::yes) {
+        // The parent id from "stat": the fields after the last ')' (the
+        // name before it may hold anything) are state, then ppid.
+        if (!read_small(proc_fd, at("/stat"), scratch))
+            return std::nullopt;
+        auto close_paren = scratch.rfind(')');
+        if (close_paren != std::string::npos && close_paren + 4 < scratch.size()) {
+            std::string_view rest = std::string_view(scratch).substr(close_paren + 4); // ") S "
+            std::uint32_t parent = 0;
+            auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), parent);
+            (void)end;
+            if (ec == std::errc() && parent != 0)
+                entry.parent = parent;
+        }
     }
 
     std::array<char, 4096> link;
     ssize_t n = ::readlinkat(proc_fd, at("/exe"), link.data(), link.size());
+    int link_error = n < 0 ? errno : 0;
     std::string_view exe;
     if (n > 0 && static_cast<std::size_t>(n) < link.size()) {
         exe = std::string_view(link.data(), static_cast<std::size_t>(n));
@@ -106,12 +109,13 @@ std::optional<ProcessEntry> read_process(int proc_fd, std::uint32_t pid, std::st
             exe.remove_suffix(deleted_suffix.size());
         entry.path = std::string(exe);
     }
-
-    // argv[0] is read only where it names the program: Wine processes, and
-    // processes whose executable can't be read.
-    bool need_argv0 = exe.empty() || is_wine_loader(file_name_of(exe, "/"));
+    // Kernel threads and zombies have no executable (ENOENT) and no
+    // arguments either: nothing more to read. argv[0] names Wine processes,
+    // and those whose executable we may not see.
+    bool wine = !exe.empty() && is_wine_loader(file_name_of(exe, "/"));
+    bool hidden = exe.empty() && link_error != ENOENT;
     std::string argv0;
-    if (need_argv0 && read_small(proc_fd, at("/cmdline"), scratch))
+    if ((wine || hidden) && read_small(proc_fd, at("/cmdline"), scratch))
         argv0 = scratch.substr(0, scratch.find('\0'));
 
     if (!exe.empty())

@@ -19,7 +19,7 @@ public:
             ::close(proc_fd_);
     }
 
-    const std::vector<ProcessEntry>& refresh() override
+    const std::vector<ProcessEntry>& refresh(WithParents parents) override
     {
         entries_.clear();
         if (proc_fd_ < 0)
@@ -37,7 +37,7 @@ public:
             auto pid = linux_proc::parse_pid(item->d_name);
             if (!pid)
                 continue;
-            if (auto entry = linux_proc::read_process(proc_fd_, *pid, scratch_))
+            if (auto entry = linux_proc::read_process(proc_fd_, *pid, scratch_, parents))
                 entries_.push_back(std::move(*entry));
         }
         ::closedir(dir);
