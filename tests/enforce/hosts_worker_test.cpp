@@ -128,9 +128,12 @@ TEST_F(HostsWorkerTest, StartedWorkerClearsBusy)
 {
     program_exits_with(0);
     core->hosts.with([](HostsState& h) { h.busy = true; });
+    f.events.clear();
     ASSERT_TRUE(start_hosts_worker(*core, {"a.com"}));
-    for (int i = 0; i < 200 && core->hosts.copy().busy; ++i)
+    // The event is the worker's last touch of the program's state.
+    for (int i = 0; i < 500 && f.events.events().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(core->hosts.copy().busy);
     EXPECT_EQ(core->hosts.copy().applied, std::vector<std::string>{"a.com"});
 }
 
