@@ -30,7 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
-for dir in ui extension; do
+for dir in ui extension tests/e2e; do
   if [ -f "$here/$dir/package.json" ]; then
     stamp="$here/$dir/node_modules/.installed"
     if [ ! -f "$stamp" ] || [ "$here/$dir/package-lock.json" -nt "$stamp" ]; then

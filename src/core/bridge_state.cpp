@@ -11,8 +11,16 @@ void OutgoingQueue::put(std::string text)
     {
         std::lock_guard lock(mutex_);
         texts_.push_back(std::move(text));
+        if (waker_)
+            waker_();
     }
     ready_.notify_one();
+}
+
+void OutgoingQueue::set_waker(std::function<void()> waker)
+{
+    std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
 }
 
 std::optional<std::string> OutgoingQueue::take(std::chrono::milliseconds timeout)
@@ -29,6 +37,20 @@ std::size_t OutgoingQueue::size()
 {
     std::lock_guard lock(mutex_);
     return texts_.size();
+}
+
+std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::uint64_t now_ms)
+{
+    constexpr std::uint64_t kLiveMs = 29'999;
+    std::vector<LiveBridgeClient> live;
+    bridge.clients.with([&](const std::vector<BridgeClient>& clients) {
+        for (const BridgeClient& client : clients) {
+            std::uint64_t age = client.lastSeenMs > now_ms ? 0 : now_ms - client.lastSeenMs;
+            if (age <= kLiveMs)
+                live.push_back({client.browser, client.lastSeenMs});
+        }
+    });
+    return live;
 }
 
 std::string bridge_state_message(BridgeState& bridge)

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,11 +31,16 @@ public:
     // Waits up to `timeout` for a text.
     std::optional<std::string> take(std::chrono::milliseconds timeout);
     std::size_t size();
+    // Called after every put, under the queue's lock, so that the session can
+    // send at once instead of at its next 500 ms turn. The session clears it
+    // before it goes away; the waker must not block.
+    void set_waker(std::function<void()> waker);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::string> texts_;
+    std::function<void()> waker_;
 };
 
 struct BridgeClient {
@@ -66,6 +72,16 @@ struct BridgeState {
     Guarded<std::vector<BridgeSender>> senders;
     std::atomic<std::uint16_t> port{0};
 };
+
+// A client heard from recently, as the state view and the engine see it.
+struct LiveBridgeClient {
+    std::string browser;
+    std::uint64_t lastSeenMs = 0;
+};
+
+// Clients whose lastSeenMs is at most 29,999 ms before `now_ms` (or later
+// than it, when the clock went back), in registration order.
+std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::uint64_t now_ms);
 
 // The state message: {"domains":[...],"endsAtMs":N,"focus":B,"type":"state"}.
 std::string bridge_state_message(BridgeState& bridge);

@@ -1,0 +1,58 @@
+#pragma once
+// Inside the bridge: a connection as its threads hand it on, and the one way
+// every wait on it is bounded. Only the bridge's own files include this.
+
+#include <chrono>
+#include <memory>
+#include <utility> // before Asio: its coroutine header needs std::exchange
+
+#include <boost/asio.hpp>
+
+#include "enforce/bridge_listener.h"
+
+namespace vx {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// One accepted connection with the context its thread runs it on.
+struct BridgeConnection {
+    BridgeConnection() : io(std::make_unique<asio::io_context>(1)), socket(*io) { }
+    std::unique_ptr<asio::io_context> io;
+    tcp::socket socket;
+};
+
+struct BridgeListener::Impl {
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+};
+
+// Starts one asynchronous operation with `start` and runs the context until
+// it completes; when `limit` passes first, the socket's operations are
+// cancelled and the context runs until they have finished.
+template <class Start>
+void run_with_deadline(asio::io_context& io, tcp::socket& socket, std::chrono::milliseconds limit,
+                       Start&& start)
+{
+    io.restart();
+    start();
+    io.run_for(limit);
+    if (io.stopped())
+        return;
+    boost::system::error_code ignored;
+    socket.cancel(ignored);
+    io.run();
+}
+
+// Shuts both directions and closes; errors are of no use here.
+void close_bridge_socket(tcp::socket& socket);
+
+// Keeps a socket out of child processes. False when that failed.
+bool make_uninheritable(tcp::acceptor::native_handle_type handle);
+
+// Routes one accepted connection (pairing or WebSocket) and closes it.
+void handle_bridge_connection(BridgeConnection connection, const BridgeLink& link);
+// Handshake and, when accepted, the whole WebSocket session.
+void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link);
+
+} // namespace vx

@@ -1,0 +1,238 @@
+#include "enforce/bridge_session.h"
+
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "enforce/bridge_net.h"
+#include "enforce/bridge_protocol.h"
+#include "enforce/bridge_upgrade.h"
+#include "platform/event_sink.h"
+#include "util/clock.h"
+
+namespace vx {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+namespace {
+
+constexpr std::chrono::milliseconds kHandshakeLimit{5'000};
+constexpr std::chrono::milliseconds kTurn{500};
+// A send that takes longer than this means the extension stopped reading.
+constexpr std::chrono::milliseconds kSendLimit{5'000};
+constexpr std::size_t kMessageLimit = 64 * 1024;
+
+void emit(EventSink* events, std::string_view name, const OrderedJson& payload)
+{
+    if (!events)
+        return;
+    try {
+        events->emit(name, payload);
+    } catch (...) {
+        // An event that can't be emitted is dropped.
+    }
+}
+
+std::uint64_t now_ms(const BridgeLink& link)
+{
+    static const SystemClock system;
+    return (link.clock ? *link.clock : static_cast<const Clock&>(system)).now_ms();
+}
+
+// The registered session: one read always pending, texts from the queue sent
+// one at a time, each within kSendLimit. Everything runs on the session's
+// own context, so only its thread touches the connection.
+class Session {
+public:
+    Session(websocket::stream<tcp::socket>& ws, asio::io_context& io, const BridgeLink& link, std::uint64_t id,
+            std::shared_ptr<OutgoingQueue> queue)
+        : ws_(ws), io_(io), link_(link), id_(id), queue_(std::move(queue)), turn_(io), send_deadline_(io)
+    {
+    }
+
+    void run()
+    {
+        queue_->set_waker([this] { asio::post(io_, [this] { send_next(); }); });
+        read_next();
+        next_turn();
+        send_next();
+        io_.restart();
+        io_.run();
+        queue_->set_waker(nullptr);
+    }
+
+private:
+    void read_next()
+    {
+        ws_.async_read(input_, [this](boost::system::error_code ec, std::size_t) {
+            if (ec)
+                return end();
+            if (ws_.got_text())
+                handle(beast::buffers_to_string(input_.data()));
+            input_.consume(input_.size());
+            read_next();
+        });
+    }
+
+    // The queue is also looked at every 500 ms, as a backstop to the waker.
+    void next_turn()
+    {
+        turn_.expires_after(kTurn);
+        turn_.async_wait([this](boost::system::error_code ec) {
+            if (ec || ended_)
+                return;
+            send_next();
+            next_turn();
+        });
+    }
+
+    void send_next()
+    {
+        if (ended_ || sending_)
+            return;
+        std::optional<std::string> text = queue_->take(std::chrono::milliseconds(0));
+        if (!text)
+            return;
+        sending_ = true;
+        out_ = std::move(*text);
+        send_deadline_.expires_after(kSendLimit);
+        send_deadline_.async_wait([this](boost::system::error_code ec) {
+            if (!ec)
+                end();
+        });
+        ws_.text(true);
+        ws_.async_write(asio::buffer(out_), [this](boost::system::error_code ec, std::size_t) {
+            sending_ = false;
+            send_deadline_.cancel();
+            if (ec)
+                return end();
+            send_next();
+        });
+    }
+
+    void handle(const std::string& text)
+    {
+        std::optional<Incoming> message = read_incoming(text);
+        if (!message)
+            return;
+        std::uint64_t now = now_ms(link_);
+        link_.bridge->clients.with([&](std::vector<BridgeClient>& clients) {
+            for (BridgeClient& client : clients) {
+                if (client.id != id_)
+                    continue;
+                client.lastSeenMs = now;
+                if (message->type == "hello" && !message->browser.empty())
+                    client.browser = message->browser;
+                break;
+            }
+        });
+        if (message->type == "blocked")
+            emit(link_.events, "blocked", blocked_event_payload(message->domain));
+        else if (message->type == "hello")
+            emit(link_.events, "bridge-changed", nullptr);
+    }
+
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        boost::system::error_code ignored;
+        turn_.cancel();
+        send_deadline_.cancel();
+        beast::get_lowest_layer(ws_).close(ignored);
+    }
+
+    websocket::stream<tcp::socket>& ws_;
+    asio::io_context& io_;
+    const BridgeLink& link_;
+    const std::uint64_t id_;
+    std::shared_ptr<OutgoingQueue> queue_;
+    asio::steady_timer turn_;
+    asio::steady_timer send_deadline_;
+    beast::flat_buffer input_;
+    std::string out_;
+    bool sending_ = false;
+    bool ended_ = false;
+};
+
+} // namespace
+
+void remove_bridge_client(BridgeState& bridge, std::uint64_t id, EventSink* events)
+{
+    bridge.senders.with([&](std::vector<BridgeSender>& senders) {
+        std::erase_if(senders, [&](const BridgeSender& sender) { return sender.id == id; });
+    });
+    bridge.clients.with([&](std::vector<BridgeClient>& clients) {
+        std::erase_if(clients, [&](const BridgeClient& client) { return client.id == id; });
+    });
+    emit(events, "bridge-changed", nullptr);
+}
+
+void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
+{
+    asio::io_context& io = *connection.io;
+    tcp::socket& socket = connection.socket;
+    BridgeState& bridge = *link.bridge;
+
+    beast::flat_buffer buffer;
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(kRequestHeaderLimit);
+    boost::system::error_code read_error = asio::error::timed_out;
+    run_with_deadline(io, socket, kHandshakeLimit, [&] {
+        http::async_read(socket, buffer, parser,
+                         [&](boost::system::error_code ec, std::size_t) { read_error = ec; });
+    });
+    if (read_error)
+        return;
+    Request request = parser.release();
+    switch (judge_bridge_upgrade(request, bridge.token)) {
+    case BridgeVerdict::no_answer:
+        return;
+    case BridgeVerdict::refuse:
+        run_with_deadline(io, socket, kHandshakeLimit, [&] {
+            asio::async_write(socket, asio::buffer(kBridgeRefusal.data(), kBridgeRefusal.size()),
+                              [](boost::system::error_code, std::size_t) { });
+        });
+        return;
+    case BridgeVerdict::accept:
+        break;
+    }
+
+    websocket::stream<tcp::socket> ws(std::move(socket));
+    ws.read_message_max(kMessageLimit);
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kHandshakeLimit; // also bounds the closing handshake
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws.set_option(timeouts);
+    boost::system::error_code accept_error = asio::error::timed_out;
+    run_with_deadline(io, beast::get_lowest_layer(ws), kHandshakeLimit, [&] {
+        ws.async_accept(request, [&](boost::system::error_code ec) { accept_error = ec; });
+    });
+    if (accept_error) {
+        socket = std::move(beast::get_lowest_layer(ws));
+        return;
+    }
+
+    std::uint64_t id = bridge.nextId.fetch_add(1);
+    auto queue = std::make_shared<OutgoingQueue>();
+    bridge.senders.with([&](std::vector<BridgeSender>& senders) { senders.push_back({id, queue}); });
+    bridge.clients.with([&](std::vector<BridgeClient>& clients) {
+        clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)});
+    });
+    // The first state goes through the queue too, behind any broadcast that
+    // raced the registration, so the last state sent is the newest.
+    queue->put(bridge_state_message(bridge));
+    emit(link.events, "bridge-changed", nullptr);
+
+    Session(ws, io, link, id, queue).run();
+
+    remove_bridge_client(bridge, id, link.events);
+    queue.reset();
+    socket = std::move(beast::get_lowest_layer(ws));
+}
+
+} // namespace vx

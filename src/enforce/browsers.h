@@ -1,0 +1,47 @@
+#pragma once
+// The default web browser and the installed browsers, for the extension's
+// install guide and for opening a browser's extension page.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/browser_list.h"
+
+namespace vx {
+
+// The display name of the default browser: the first of Google Chrome,
+// Microsoft Edge, Brave, Opera, Vivaldi, Firefox, Helium whose marker the
+// lower-cased id contains, else the id itself.
+std::string default_browser_name(std::string_view prog_id);
+
+// The program path of a registered command line: the text between the
+// first pair of quotes when it starts with one, else the text before " --".
+std::string command_line_path(std::string_view command_line);
+
+// Adds a browser unless no file is at `path` or a browser with the same
+// path (ASCII case folded) is listed already.
+void add_installed_browser(BrowserList& list, std::string name, std::string path,
+                           const std::function<bool(const std::string&)>& exists);
+
+// Where the desktop's files are looked for; the program takes them from the
+// XDG environment variables and PATH.
+struct XdgPlaces {
+    std::filesystem::path config_home;
+    std::vector<std::filesystem::path> config_dirs;
+    std::filesystem::path data_home;
+    std::vector<std::filesystem::path> data_dirs;
+    std::vector<std::filesystem::path> path_dirs; // for programs named without a folder
+    static XdgPlaces from_environment();
+};
+
+// Linux: the default is the desktop file that mimeapps.list names first for
+// x-scheme-handler/https; the installed browsers are the desktop files of
+// web browsers (category WebBrowser or a handler of https) whose program
+// exists. Never fails.
+BrowserList detect_browsers(const XdgPlaces& places);
+BrowserList detect_browsers();
+
+} // namespace vx

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "enforce/browsers.h"
+#include "util/unicode.h"
+
+namespace vx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Group = std::map<std::string, std::string, std::less<>>;
+
+// The unlocalised keys of one group of a desktop-entry style file.
+Group read_group(const fs::path& file, std::string_view wanted)
+{
+    Group keys;
+    std::ifstream in(file);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::string_view text = trim_white_space(line);
+        if (text.empty() || text.starts_with('#'))
+            continue;
+        if (text.starts_with('[')) {
+            inside = text == "[" + std::string(wanted) + "]";
+            continue;
+        }
+        std::size_t equals = text.find('=');
+        if (!inside || equals == std::string_view::npos)
+            continue;
+        std::string key(trim_white_space(text.substr(0, equals)));
+        if (key.find('[') == std::string::npos && !keys.contains(key))
+            keys.emplace(std::move(key), std::string(trim_white_space(text.substr(equals + 1))));
+    }
+    return keys;
+}
+
+std::vector<std::string> split_list(std::string_view value)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t end = value.find(';', start);
+        if (end == std::string_view::npos)
+            end = value.size();
+        if (end > start)
+            items.emplace_back(value.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+std::string get(const Group& group, std::string_view key)
+{
+    auto it = group.find(key);
+    return it == group.end() ? std::string() : it->second;
+}
+
+std::string default_https_handler(const XdgPlaces& places)
+{
+    std::vector<fs::path> lists{places.config_home / "mimeapps.list"};
+    for (const fs::path& dir : places.config_dirs)
+        lists.push_back(dir / "mimeapps.list");
+    lists.push_back(places.data_home / "applications" / "mimeapps.list");
+    for (const fs::path& dir : places.data_dirs)
+        lists.push_back(dir / "applications" / "mimeapps.list");
+    for (const fs::path& list : lists) {
+        std::vector<std::string> ids = split_list(get(read_group(list, "Default Applications"), "x-scheme-handler/https"));
+        if (!ids.empty())
+            return ids.front();
+    }
+    return {};
+}
+
+// The program of an Exec line: its first word, unquoted, found on PATH when
+// it names no folder.
+std::string exec_program(std::string_view exec, const std::vector<fs::path>& path_dirs)
+{
+    exec = trim_white_space(exec);
+    std::string program;
+    if (exec.starts_with('"')) {
+        for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+    } else {
+        program = std::string(exec.substr(0, exec.find_first_of(" \t")));
+    }
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    for (const fs::path& dir : path_dirs) {
+        std::error_code ec;
+        fs::path candidate = dir / program;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return program;
+}
+
+bool is_web_browser(const Group& entry)
+{
+    std::vector<std::string> categories = split_list(get(entry, "Categories"));
+    std::vector<std::string> types = split_list(get(entry, "MimeType"));
+    return std::ranges::find(categories, "WebBrowser") != categories.end()
+        || std::ranges::find(types, "x-scheme-handler/https") != types.end();
+}
+
+std::vector<fs::path> split_paths(const char* value, std::vector<fs::path> fallback)
+{
+    if (!value || !*value)
+        return fallback;
+    std::vector<fs::path> dirs;
+    std::stringstream in(value);
+    std::string dir;
+    while (std::getline(in, dir, ':')) {
+        if (!dir.empty())
+            dirs.emplace_back(dir);
+    }
+    return dirs;
+}
+
+} // namespace
+
+XdgPlaces XdgPlaces::from_environment()
+{
+    const char* home_env = std::getenv("HOME");
+    fs::path home = home_env ? home_env : "";
+    auto single = [](const char* name, fs::path fallback) {
+        const char* value = std::getenv(name);
+        return value && *value ? fs::path(value) : fallback;
+    };
+    XdgPlaces places;
+    places.config_home = single("XDG_CONFIG_HOME", home / ".config");
+    places.config_dirs = split_paths(std::getenv("XDG_CONFIG_DIRS"), {"/etc/xdg"});
+    places.data_home = single("XDG_DATA_HOME", home / ".local" / "share");
+    places.data_dirs = split_paths(std::getenv("XDG_DATA_DIRS"), {"/usr/local/share", "/usr/share"});
+    places.path_dirs = split_paths(std::getenv("PATH"), {"/usr/local/bin", "/usr/bin", "/bin"});
+    return places;
+}
+
+BrowserList detect_browsers(const XdgPlaces& places)
+{
+    BrowserList list;
+    list.defaultProgId = default_https_handler(places);
+    list.defaultName = default_browser_name(list.defaultProgId);
+
+    auto exists = [](const std::string& path) {
+        std::error_code ec;
+        return !path.empty() && fs::exists(path, ec);
+    };
+    std::vector<fs::path> dirs{places.data_home / "applications"};
+    for (const fs::path& dir : places.data_dirs)
+        dirs.push_back(dir / "applications");
+    std::set<std::string> seen; // a desktop file id earlier in the order hides later ones
+    for (const fs::path& dir : dirs) {
+        std::error_code ec;
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".desktop")
+                files.push_back(it->path());
+        }
+        std::ranges::sort(files);
+        for (const fs::path& file : files) {
+            if (!seen.insert(file.filename().string()).second)
+                continue;
+            Group entry = read_group(file, "Desktop Entry");
+            if (get(entry, "Type") != "Application" || get(entry, "Hidden") == "true" || !is_web_browser(entry))
+                continue;
+            std::string name = get(entry, "Name");
+            if (name.empty())
+                name = file.stem().string();
+            add_installed_browser(list, std::move(name), exec_program(get(entry, "Exec"), places.path_dirs), exists);
+        }
+    }
+    return list;
+}
+
+BrowserList detect_browsers() { return detect_browsers(XdgPlaces::from_environment()); }
+
+} // namespace vx
