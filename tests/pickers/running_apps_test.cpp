@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "test_helpers.h"
-#include "pickers/linux/proc_process_source.h"
+#include "pickers/linux/platform_process_source.h"
 #include "pickers/pickers.h"
 #include "pickers/running_apps.h"
 #include "support/fakes.h"
@@ -72,25 +72,6 @@ TEST(CollectRunningApps, NothingLeftGivesAnEmptyList)
     EXPECT_EQ(dump_compact(to_json(collect_running_apps(table))), "[]");
 }
 
-TEST(WineImageName, ArgvZeroNamesWineProcessesOnly)
-{
-    struct Case {
-        std::string_view exe;
-        std::string_view argv0;
-        std::string_view name;
-    };
-    const Case cases[] = {
-        {"/usr/lib/wine/wine64-preloader", "C:\\Program Files\\Foo\\Foo.exe", "Foo.exe"},
-        {"/usr/bin/wine", "/home/u/.wine/drive_c/app/app.exe", "app.exe"},
-        {"/usr/lib/wine/wine-preloader", "notepad.exe", "notepad.exe"},
-        {"/usr/lib/wine/wine64", "", ""},
-        {"/usr/lib/wine/wineserver64", "wineserver", ""},
-        {"/usr/bin/bash", "C:\\x.exe", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(wine_image_name(c.exe, c.argv0), c.name) << c.exe << " " << c.argv0;
-}
-
 // A copy of sleep under a name no other process has, started for real.
 class UniqueProgram {
 public:
@@ -145,14 +126,15 @@ TEST(ListRunningApps, ListsAProgramStartedOnThisMachine)
     EXPECT_EQ(found->at("exe"), program.name() + ".exe");
 }
 
-TEST(ProcProcessSource, GivesPathsOfLiveProcessesAndOwnId)
+TEST(PlatformProcessSource, GivesPathsOfLiveProcessesAndOwnId)
 {
     UniqueProgram program;
-    ProcProcessSource table;
+    PlatformProcessSource table;
     EXPECT_EQ(table.own_pid(), static_cast<std::uint32_t>(::getpid()));
     bool seen = false;
     for (const auto& process : table.snapshot())
-        seen = seen || (process.pid == static_cast<std::uint32_t>(program.pid()) && process.path == program.path());
+        seen = seen || (process.pid == static_cast<std::uint32_t>(program.pid()) && process.path == program.path() &&
+                        process.image_name == program.name() + ".exe");
     EXPECT_TRUE(seen);
 }
 

@@ -7,7 +7,7 @@
 #include "pickers/linux/desktop_shortcuts.h"
 #include "pickers/linux/icon_theme.h"
 #include "pickers/linux/packaged_apps.h"
-#include "pickers/linux/proc_process_source.h"
+#include "pickers/linux/platform_process_source.h"
 #include "pickers/running_apps.h"
 
 namespace vx {
@@ -35,7 +35,7 @@ std::vector<DesktopIconSource::Launcher> machine_launchers()
 OrderedJson list_running_apps_json()
 {
     try {
-        ProcProcessSource processes;
+        PlatformProcessSource processes;
         return to_json(collect_running_apps(processes));
     } catch (...) {
         return OrderedJson::array();
