@@ -41,6 +41,9 @@ AppState Core::snapshot()
     state.hostsActive = !held_hosts->applied.empty();
     state.appPresets = app_presets();
     state.sitePresets = site_presets();
+    PetState pet_copy = pet.copy();
+    std::uint32_t level = stats.with([](const Stats& s) { return level_for_focus(s.total_focus_ms); });
+    state.pet = make_pet_view(pet_copy, level);
 
     state.bridge.port = bridge->port.load();
     state.bridge.connections = live_connections(*bridge, now_ms());
@@ -90,7 +93,7 @@ OrderedJson to_json(const AppState& state)
     j["session"] = to_json(state.session);
     j["bridge"] = to_json(state.bridge);
     j["dino"] = to_json(state.dino);
-    j["pet"] = state.pet;
+    j["pet"] = to_json(state.pet);
     j["grace"] = state.grace ? to_json(*state.grace) : OrderedJson(nullptr);
     j["hostsActive"] = state.hostsActive;
     return j;

@@ -12,6 +12,7 @@
 #include "core/presets.h"
 #include "core/session_info.h"
 #include "core/settings.h"
+#include "core/wardrobe.h"
 #include "util/json.h"
 
 namespace vx {
@@ -47,7 +48,7 @@ struct AppState {
     SessionInfo session;
     BridgeView bridge;
     DinoView dino;
-    OrderedJson pet = OrderedJson::object(); // the wardrobe's view, as written
+    PetView pet;
     std::optional<GraceView> grace;
     bool hostsActive = false;
 

@@ -8,11 +8,13 @@
 #include "core/block_list_commands.h"
 #include "core/browser_list.h"
 #include "core/core.h"
+#include "core/emergency.h"
 #include "core/pet_progress.h"
 #include "core/profiles.h"
 #include "core/session.h"
 #include "core/settings_commands.h"
 #include "core/stats.h"
+#include "core/wardrobe.h"
 #include "platform/desktop.h"
 #include "platform/path_text.h"
 #include "util/lang.h"
@@ -110,11 +112,6 @@ Result open_extension_folder(Core& core)
     return OrderedJson(nullptr);
 }
 
-Result pending_body(Core&, CommandArgs&)
-{
-    return std::unexpected(std::string("not available in this build"));
-}
-
 // The page's order.
 const std::array<Command, 46> commands{{
     {"get_state", CommandRun::main, [](Core& core, CommandArgs&) { return state_after(core); }},
@@ -165,10 +162,28 @@ const std::array<Command, 46> commands{{
          ack_dino_level(core, level);
          return state_after(core);
      }},
-    {"equip_item", CommandRun::main, pending_body},
-    {"set_dino_color", CommandRun::main, pending_body},
-    {"unequip_item", CommandRun::main, pending_body},
-    {"get_pet_state", CommandRun::main, pending_body},
+    {"equip_item", CommandRun::main,
+     [](Core& core, CommandArgs& a) -> Result {
+         std::string id;
+         if (!a.read("id", id))
+             return bad_args(a);
+         return state_after(core, equip_item(core, id));
+     }},
+    {"set_dino_color", CommandRun::main,
+     [](Core& core, CommandArgs& a) -> Result {
+         std::string color;
+         if (!a.read("color", color))
+             return bad_args(a);
+         return state_after(core, set_dino_color(core, color));
+     }},
+    {"unequip_item", CommandRun::main,
+     [](Core& core, CommandArgs& a) -> Result {
+         std::string slot;
+         if (!a.read("slot", slot))
+             return bad_args(a);
+         return state_after(core, unequip_item(core, slot));
+     }},
+    {"get_pet_state", CommandRun::main, [](Core& core, CommandArgs&) -> Result { return to_json(get_pet_state(core)); }},
     {"set_companion", CommandRun::main,
      [](Core& core, CommandArgs& a) -> Result {
          bool enabled = false;
@@ -217,9 +232,25 @@ const std::array<Command, 46> commands{{
              return bad_args(a);
          return state_after(core, set_strict_mode(core, enabled));
      }},
-    {"request_emergency_exit", CommandRun::main, pending_body},
-    {"confirm_emergency_exit", CommandRun::main, pending_body},
-    {"cancel_emergency_exit", CommandRun::main, pending_body},
+    {"request_emergency_exit", CommandRun::main,
+     [](Core& core, CommandArgs&) -> Result {
+         auto prompt = request_emergency_exit(core);
+         if (!prompt)
+             return std::unexpected(prompt.error());
+         return to_json(*prompt);
+     }},
+    {"confirm_emergency_exit", CommandRun::main,
+     [](Core& core, CommandArgs& a) -> Result {
+         std::string typed;
+         if (!a.read("typed", typed))
+             return bad_args(a);
+         return state_after(core, confirm_emergency_exit(core, typed));
+     }},
+    {"cancel_emergency_exit", CommandRun::main,
+     [](Core& core, CommandArgs&) -> Result {
+         cancel_emergency_exit(core);
+         return OrderedJson(nullptr);
+     }},
     {"create_profile", CommandRun::main,
      [](Core& core, CommandArgs& a) -> Result {
          std::string name;

@@ -51,6 +51,10 @@ TEST(AppState, FullStateAsFixedText)
         w.untilMs = now + 20'000;
     });
     f.core->hosts.with([](HostsState& h) { h.applied = {"x.com"}; });
+    f.core->pet.with([](PetState& p) {
+        p.color = "teal";
+        p.equipped = {{"head", "crown"}, {"face", "no_such_item"}};
+    });
     f.bridge->port = 47821;
     f.bridge->clients.with([&](std::vector<BridgeClient>& clients) {
         clients = {{"Chrome", 1, now - 1'000}, {"Stale", 2, now - 30'000}, {"Tarayıcı", 3, now - 29'999}};
@@ -62,6 +66,9 @@ TEST(AppState, FullStateAsFixedText)
     EXPECT_EQ(state["sitePresets"].size(), 9u);
     state["appPresets"] = OrderedJson::array();
     state["sitePresets"] = OrderedJson::array();
+    ASSERT_EQ(state["pet"]["items"].size(), 23u);
+    EXPECT_EQ(dump_compact(state["pet"]["items"][15]), R"({"id":"crown","slot":"head","level":1,"unlocked":true,"equipped":true})");
+    state["pet"]["items"] = OrderedJson::array();
     std::string data = dump_compact(OrderedJson(f.dir.path().string()));
     std::string shown = replace_all(dump_compact(state), data.substr(1, data.size() - 2), "<data>");
     const std::string expected = std::string(R"({"appPresets":[],"sitePresets":[],)")
@@ -81,7 +88,7 @@ TEST(AppState, FullStateAsFixedText)
           R"("extensionDir":"<data>/extension","firefoxExtensionDir":"<data>/extension-firefox"},)"
           R"("dino":{"stage":"hatchling","stageIndex":1,"level":2,"maxLevel":12,"totalFocusMin":135,"progress":0.5,)"
           R"("nextLevelMin":180,"mood":"focused","name":"Rex","daysAway":0},)"
-          R"("pet":{},)"
+          R"("pet":{"color":"teal","equipped":{"head":"crown"},"items":[]},)"
           R"("grace":{"names":["Game","Steam"],"untilMs":1700000020000},"hostsActive":true})";
 #ifdef _WIN32
     EXPECT_EQ(replace_all(shown, "\\\\", "/"), expected);

@@ -244,6 +244,37 @@ TEST_F(CommandsTest, StartSessionNumbersAreCheckedBeforeTheBody)
     EXPECT_EQ((*stopped)["session"]["running"], false);
 }
 
+TEST_F(CommandsTest, PetAndEmergencyCommandsAnswerAsThePageExpects)
+{
+    Settings s = Settings::defaults();
+    s.language = "en";
+    DesktopFixture f(s);
+    f.core->stats.with([](Stats& st) { st.total_focus_ms = 30 * 60'000; }); // hatched
+    auto worn = invoke_command(*f.core, "equip_item", args(R"({"id":"crown"})"));
+    ASSERT_TRUE(worn) << worn.error();
+    EXPECT_EQ((*worn)["pet"]["equipped"]["head"], "crown");
+    EXPECT_EQ(f.events.names().back(), "pet-changed");
+    auto color = invoke_command(*f.core, "set_dino_color", args(R"({"color":"pink"})"));
+    ASSERT_TRUE(color);
+    EXPECT_EQ((*color)["pet"]["color"], "pink");
+    auto slot = invoke_command(*f.core, "unequip_item", args(R"({"slot":"head"})"));
+    ASSERT_TRUE(slot);
+    EXPECT_FALSE((*slot)["pet"]["equipped"].contains("head"));
+    auto pet = invoke_command(*f.core, "get_pet_state", Json::object());
+    ASSERT_TRUE(pet);
+    EXPECT_TRUE(pet->contains("dino"));
+
+    EXPECT_EQ(test::error_of(invoke_command(*f.core, "request_emergency_exit", Json::object())),
+              "There is no active focus session");
+    EXPECT_TRUE(invoke_command(*f.core, "cancel_emergency_exit", Json::object()).value().is_null());
+    EXPECT_FALSE(invoke_command(*f.core, "confirm_emergency_exit", args(R"({})")));
+    ASSERT_TRUE(invoke_command(*f.core, "start_session", args(R"({"pomodoro":false,"focusMin":25,"breakMin":5})")));
+    auto prompt = invoke_command(*f.core, "request_emergency_exit", Json::object());
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE((*prompt)["phrase"].is_string());
+    EXPECT_EQ((*prompt)["readyAtMs"], f.clock.now_ms() + 60'000);
+}
+
 TEST_F(CommandsTest, StrictModeThroughTheDispatcher)
 {
     Settings s = Settings::defaults();
