@@ -4,21 +4,6 @@
 #include "platform/path_text.h"
 
 namespace vx {
-namespace {
-
-// Until the bridge's own reader lands: clients heard from in the last 30 s.
-std::vector<BridgeClientView> live_connections(BridgeState& bridge, std::uint64_t now)
-{
-    std::vector<BridgeClientView> live;
-    bridge.clients.with([&](const std::vector<BridgeClient>& clients) {
-        for (const BridgeClient& c : clients)
-            if (c.lastSeenMs > now || now - c.lastSeenMs <= 29'999)
-                live.push_back({c.browser, c.lastSeenMs});
-    });
-    return live;
-}
-
-} // namespace
 
 AppState Core::snapshot()
 {
@@ -46,7 +31,8 @@ AppState Core::snapshot()
     state.pet = make_pet_view(pet_copy, level);
 
     state.bridge.port = bridge->port.load();
-    state.bridge.connections = live_connections(*bridge, now_ms());
+    for (LiveBridgeClient& client : live_bridge_connections(*bridge, now_ms()))
+        state.bridge.connections.push_back({std::move(client.browser), client.lastSeenMs});
     state.bridge.extensionDir = path_text(data_dir / "extension");
     state.bridge.firefoxExtensionDir = path_text(data_dir / "extension-firefox");
     return state;
