@@ -46,7 +46,7 @@ std::expected<StartedCore, std::string> start_core(StartupInputs in)
         .bridge = std::move(bridge),
         .settings = std::move(settings),
         .stats = Stats::load(dir / "stats.json"),
-        .pet = PetState{},
+        .pet = PetState::load(dir / "pet.json"),
         .hosts_applied = in.hosts_block.value_or(std::vector<std::string>{}),
     });
 
