@@ -1,13 +1,165 @@
 #include "shell/app.h"
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "core/settings.h"
+#include "webview/app.h"
+#include "webview/assets.h"
+#include "webview/config.h"
+#include "webview/main_thread.h"
+#include "webview/plugins.h"
 
 namespace vx {
 
-int run_normal(int, char**)
+std::span<const unsigned char> logo_png();
+
+namespace {
+
+// Commands whose work blocks (desktop queries, account calls) run on the pool.
+bool runs_on_pool(std::string_view name)
 {
-    std::fputs("vornelix 0.3.1: the desktop window is not built yet\n", stderr);
-    return 0;
+    return name == "list_running_apps" || name == "list_installed_apps" || name == "get_app_icons" ||
+           name == "account_status" || name == "account_sign_in";
+}
+
+// Until the core's dispatcher is wired in, the page's state is the
+// default settings.
+CommandResult stand_in_command(std::string_view name, const Json&)
+{
+    if (name == "get_state")
+        return OrderedJson{{"settings", to_json(Settings::defaults())}};
+    return std::unexpected("unknown command " + std::string(name));
+}
+
+struct ContextJob {
+    std::optional<AppContext> context;
+};
+
+void* generated_context_thread(void* data)
+{
+    auto* job = static_cast<ContextJob*>(data);
+    try {
+        job->context = build_generated_context(embedded_assets(), logo_png());
+    } catch (...) {
+        job->context.reset();
+    }
+    return nullptr;
+}
+
+// The context is built on a thread of its own with an 8 MiB stack. Exits
+// the process when that fails.
+std::optional<AppContext> build_context_on_big_stack(int& exit_code)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    ContextJob job;
+    pthread_t thread;
+    int error = pthread_create(&thread, &attr, generated_context_thread, &job);
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
+        exit_code = 1;
+        return std::nullopt;
+    }
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        std::fputs("failed to create the generated application context\n", stderr);
+        exit_code = 101;
+    }
+    return std::move(job.context);
+}
+
+bool has_argument(int argc, char** argv, std::string_view wanted)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted)
+            return true;
+    }
+    return false;
+}
+
+// End-to-end tests name a file here; each answered get_state adds a line.
+void mark_for_tests(std::string_view window)
+{
+    static const char* marker = std::getenv("VORNELIX_TEST_MARKER");
+    if (!marker || !*marker)
+        return;
+    std::ofstream out(marker, std::ios::app);
+    out << "get_state " << window << '\n';
+}
+
+} // namespace
+
+int run_normal(int argc, char** argv)
+{
+    std::vector<std::string> args(argv, argv + argc);
+    gchar* cwd_text = g_get_current_dir();
+    std::string cwd(cwd_text);
+    g_free(cwd_text);
+
+    // Plugins, in their order: single instance, opener, updater, dialog,
+    // notification, autostart. The opener and dialog answer page calls
+    // inside the application; the updater takes its configuration from the
+    // context.
+    App* running = nullptr;
+    auto [role, single] = SingleInstance::acquire(
+        SingleInstance::default_socket_path(APP_IDENTIFIER), args, cwd,
+        [&running](std::vector<std::string>, std::string) {
+            if (running)
+                running->show_window("main");
+        });
+    if (role == SingleInstance::Outcome::HandedOver)
+        return 0;
+    std::unique_ptr<Notifier> notifier = make_desktop_notifier();
+    Autostart autostart = Autostart::for_current_user();
+
+    int exit_code = 0;
+    std::optional<AppContext> context = build_context_on_big_stack(exit_code);
+    if (!context)
+        return exit_code;
+
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fputs("error while running the application: cannot open a display\n", stderr);
+        return 1;
+    }
+    App app(std::move(*context));
+    running = &app;
+    const bool minimized = has_argument(argc, argv, "--minimized");
+    app.set_setup([minimized](App& application) -> std::expected<void, std::string> {
+        if (minimized)
+            application.hide_window("main");
+        return {};
+    });
+    app.set_window_event_handler([&app](std::string_view label, WindowEvent& event) {
+        if (label != "main")
+            return;
+        if (event.kind == WindowEventKind::CloseRequested) {
+            event.prevent_close = true;
+            app.hide_window("main");
+        }
+    });
+    app.set_command_handler(
+        [](std::string_view window, std::string_view name, const Json& arguments) {
+            CommandResult result = stand_in_command(name, arguments);
+            if (name == "get_state" && result)
+                mark_for_tests(window);
+            return result;
+        },
+        runs_on_pool);
+    int code = app.run();
+    running = nullptr;
+    return code;
 }
 
 } // namespace vx

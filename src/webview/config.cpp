@@ -1,0 +1,118 @@
+#include "webview/config.h"
+
+#include <charconv>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "webview/assets.h"
+
+namespace vx {
+
+std::optional<SemVer> parse_semver(std::string_view text)
+{
+    unsigned parts[3];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (p == end || *p != '.')
+                return std::nullopt;
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9' || (*p == '0' && p + 1 != end && p[1] != '.'))
+            return std::nullopt;
+        auto [next, ec] = std::from_chars(p, end, parts[i]);
+        if (ec != std::errc())
+            return std::nullopt;
+        p = next;
+    }
+    if (p != end)
+        return std::nullopt;
+    return SemVer{parts[0], parts[1], parts[2]};
+}
+
+WindowConfig main_window_config()
+{
+    WindowConfig config;
+    config.label = "main";
+    config.url = "index.html";
+    config.title = std::string(PRODUCT_NAME);
+    config.width = 900;
+    config.height = 700;
+    config.min_width = 640;
+    config.min_height = 520;
+    return config;
+}
+
+UpdaterConfig updater_config()
+{
+    return {
+        {"https://vornelix.app/updates/latest.json"},
+        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjNCOTk1RUY2MEYzMEMyQQpSV1FxRFBOZzc1"
+        "VzU4Nks1NTB2S0FmUHhweGNrSU9XdmxYUnQvK0c5TGpKaDRoYjBjTXhidW12Ywo=",
+        "passive",
+    };
+}
+
+void icon_pixels_to_rgba(std::span<std::uint8_t> bgra, std::span<const std::uint8_t> mask_bgra)
+{
+    const std::size_t pixels = bgra.size() / 4;
+    bool any_alpha = false;
+    for (std::size_t i = 0; i < pixels && !any_alpha; ++i)
+        any_alpha = bgra[i * 4 + 3] != 0;
+    if (!any_alpha) {
+        const std::size_t both = std::min(pixels, mask_bgra.size() / 4);
+        for (std::size_t i = 0; i < both; ++i)
+            bgra[i * 4 + 3] = mask_bgra[i * 4] == 0 ? 255 : 0;
+    }
+    for (std::size_t i = 0; i < pixels; ++i)
+        std::swap(bgra[i * 4], bgra[i * 4 + 2]);
+}
+
+std::optional<Icon> decode_png_icon(std::span<const unsigned char> png)
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return std::nullopt;
+    bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    std::optional<Icon> icon;
+    if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+        gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
+        const int w = gdk_pixbuf_get_width(pixbuf);
+        const int h = gdk_pixbuf_get_height(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+        const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+        const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+        Icon out{w, h, {}};
+        out.rgba.reserve(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            const guchar* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < w; ++x) {
+                const guchar* px = row + x * channels;
+                out.rgba.insert(out.rgba.end(), {px[0], px[1], px[2], alpha ? px[3] : guchar(255)});
+            }
+        }
+        icon = std::move(out);
+    }
+    g_object_unref(loader);
+    return icon;
+}
+
+AppContext build_generated_context(const AssetTable& assets, std::span<const unsigned char> icon_png)
+{
+    AppContext context;
+    context.product_name = std::string(PRODUCT_NAME);
+    context.version = parse_semver(APP_VERSION).value();
+    context.identifier = std::string(APP_IDENTIFIER);
+    context.windows = {main_window_config()};
+    context.updater = updater_config();
+    context.default_icon = decode_png_icon(icon_png);
+    context.assets = &assets;
+    context.devtools = false;
+    return context;
+}
+
+} // namespace vx

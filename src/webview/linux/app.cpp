@@ -1,0 +1,603 @@
+#include "webview/app.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "webview/assets.h"
+#include "webview/bridge_script.h"
+#include "webview/capabilities.h"
+#include "webview/main_thread.h"
+#include "webview/plugins.h"
+
+namespace vx {
+
+namespace {
+
+std::string scheme_prefix() { return std::string(APP_SCHEME) + "://"; }
+
+bool is_own_page(const char* uri)
+{
+    return uri && std::string_view(uri).starts_with(scheme_prefix());
+}
+
+std::string_view uri_scheme(std::string_view uri)
+{
+    auto colon = uri.find(':');
+    return colon == std::string_view::npos ? std::string_view() : uri.substr(0, colon);
+}
+
+// Addresses that leave the program for the desktop's default handler.
+bool opens_outside(std::string_view uri)
+{
+    std::string_view scheme = uri_scheme(uri);
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+struct WindowRecord {
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    App::Impl* owner = nullptr;
+};
+
+} // namespace
+
+struct App::Impl {
+    App& app;
+    CommandHandler handler;
+    PoolPredicate on_pool;
+    WindowEventHandler on_window_event;
+    std::function<std::expected<void, std::string>(App&)> setup;
+    std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
+    boost::asio::thread_pool pool{4};
+    GMainLoop* loop = nullptr;
+    int exit_code = 0;
+    // Replies that come back after the App is gone find this false.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+    explicit Impl(App& owner) : app(owner) { }
+
+    WindowRecord* find(std::string_view label) const
+    {
+        auto it = windows.find(label);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+
+    void evaluate(WindowRecord& record, const std::string& script)
+    {
+        webkit_web_view_evaluate_javascript(record.view, script.c_str(), -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+
+    // Main thread. The id is a number chosen by the page; the value is
+    // JSON text wrapped once more as a JSON string.
+    void settle(std::string_view label, std::int64_t id, const CommandResult& result)
+    {
+        WindowRecord* record = find(label);
+        if (!record)
+            return;
+        std::string text = result ? dump_compact(*result) : dump_compact(OrderedJson(result.error()));
+        std::string script = "window.__VX__&&window.__VX__.settle(" + std::to_string(id) + "," +
+                             (result ? "true" : "false") + "," + dump_compact(OrderedJson(text)) + ")";
+        evaluate(*record, script);
+    }
+
+    void reply_later(std::string label, std::int64_t id, CommandResult result)
+    {
+        post_to_main([alive = alive, this, label = std::move(label), id, result = std::move(result)] {
+            if (alive->load())
+                settle(label, id, result);
+        });
+    }
+
+    void handle_message(std::string label, const std::string& text);
+    CommandResult plugin_command(WindowRecord& record, std::string_view name, const Json& args,
+                                 std::int64_t id, bool& answered_later);
+    std::expected<void, std::string> create(const WindowConfig& config);
+};
+
+namespace {
+
+// ---- web view signals
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto* record = static_cast<WindowRecord*>(data);
+    // Commands are accepted only from pages of our own scheme.
+    if (!is_own_page(webkit_web_view_get_uri(record->view)))
+        return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value))
+        return;
+    gchar* text = jsc_value_to_string(value);
+    std::string message(text);
+    g_free(text);
+    // Handled outside WebKit's signal emission.
+    post_to_main([owner = record->owner, label = record->label, message = std::move(message),
+                  alive = record->owner->alive] {
+        if (alive->load())
+            owner->handle_message(label, message);
+    });
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // Everything else stays out of the web view; a link the user clicked
+    // to the web or to mail goes to the desktop's default handler.
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) ==
+                             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                         webkit_navigation_action_is_user_gesture(action);
+    if (uri && clicked && opens_outside(uri))
+        (void)open_with_default_handler(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* record = static_cast<WindowRecord*>(data);
+    WindowEvent event{WindowEventKind::CloseRequested};
+    if (record->owner->on_window_event)
+        record->owner->on_window_event(record->label, event);
+    return event.prevent_close ? TRUE : FALSE;
+}
+
+gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data)
+{
+    auto* record = static_cast<WindowRecord*>(data);
+    WindowEvent event{WindowEventKind::FocusChanged, focus->in != 0};
+    if (record->owner->on_window_event)
+        record->owner->on_window_event(record->label, event);
+    return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data)
+{
+    auto* record = static_cast<WindowRecord*>(data);
+    // The record goes with its window; later requests find nothing.
+    auto& windows = record->owner->windows;
+    auto it = windows.find(record->label);
+    if (it != windows.end() && it->second.get() == record) {
+        auto owned = std::move(it->second);
+        windows.erase(it);
+    }
+}
+
+// ---- the scheme
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* impl = static_cast<App::Impl*>(data);
+    const AssetTable* table = impl->app.context().assets;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    std::optional<ServedAsset> asset;
+    if (table)
+        asset = serve_asset(*table, path && *path ? path : "/");
+    if (!asset) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : "");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* bytes = new std::string(std::move(asset->bytes));
+    GBytes* data_bytes = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data_bytes);
+    std::string type(asset->content_type);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data_bytes)),
+                                     type.c_str());
+    g_object_unref(stream);
+    g_bytes_unref(data_bytes);
+}
+
+GdkPixbuf* pixbuf_of(const Icon& icon)
+{
+    auto* copy = new std::vector<std::uint8_t>(icon.rgba);
+    return gdk_pixbuf_new_from_data(copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                    icon.width * 4,
+                                    [](guchar*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                    copy);
+}
+
+} // namespace
+
+std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
+{
+    if (find(config.label))
+        return std::unexpected("a window labelled " + config.label + " already exists");
+    auto record = std::make_unique<WindowRecord>();
+    record->label = config.label;
+    record->owner = this;
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_signal_connect(content, "script-message-received::vx", G_CALLBACK(on_script_message), record.get());
+    webkit_user_content_manager_register_script_message_handler(content, "vx");
+    std::string bridge(BRIDGE_SCRIPT);
+    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                      nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    if (!config.init_script.empty()) {
+        WebKitUserScript* init = webkit_user_script_new(
+            config.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, init);
+        webkit_user_script_unref(init);
+    }
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                              "web-context", webkit_web_context_get_default(), nullptr));
+    g_object_unref(content);  // the view holds it
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    if (config.min_width || config.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = config.min_width.value_or(0);
+        hints.min_height = config.min_height.value_or(0);
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+    gtk_window_set_keep_above(GTK_WINDOW(window), config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), config.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), config.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(window), config.focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), config.focus);
+    if (config.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+        GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    record->window = window;
+    record->view = view;
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), record.get());
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), record.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), record.get());
+
+    std::string uri = scheme_prefix() + "localhost/" + config.url;
+    webkit_web_view_load_uri(view, uri.c_str());
+    gtk_widget_show(GTK_WIDGET(view));
+    if (config.visible)
+        gtk_widget_show(window);
+    windows.emplace(config.label, std::move(record));
+    return {};
+}
+
+void App::Impl::handle_message(std::string label, const std::string& text)
+{
+    WindowRecord* record = find(label);
+    if (!record)
+        return;
+    auto message = parse_json_strict(text);
+    if (!message || !message->is_object() || !message->contains("id") || !(*message)["id"].is_number_integer())
+        return;  // not ours: no id to answer
+    const std::int64_t id = (*message)["id"].get<std::int64_t>();
+    const Json* cmd = message->contains("cmd") ? &(*message)["cmd"] : nullptr;
+    const Json* args = message->contains("args") ? &(*message)["args"] : nullptr;
+    if (!cmd || !cmd->is_string()) {
+        settle(label, id, std::unexpected("invalid command message"));
+        return;
+    }
+    const std::string name = cmd->get<std::string>();
+    static const Json empty = Json::object();
+    if (args && !args->is_object()) {
+        settle(label, id, std::unexpected("invalid args for command " + name + ": expected an object"));
+        return;
+    }
+    const Json& arguments = args ? *args : empty;
+
+    if (name.starts_with("plugin:")) {
+        if (auto allowed = check_plugin_command(name, label, true); !allowed) {
+            settle(label, id, std::unexpected(allowed.error()));
+            return;
+        }
+        bool later = false;
+        CommandResult result = plugin_command(*record, name, arguments, id, later);
+        if (!later)
+            settle(label, id, result);
+        return;
+    }
+    if (!handler) {
+        settle(label, id, std::unexpected("command " + name + " not found"));
+        return;
+    }
+    if (on_pool && on_pool(name)) {
+        boost::asio::post(pool, [this, alive = alive, handler = handler, label, id, name,
+                                 arguments = Json(arguments)] {
+            CommandResult result = handler(label, name, arguments);
+            if (alive->load())
+                reply_later(label, id, std::move(result));
+        });
+        return;
+    }
+    settle(label, id, handler(label, name, arguments));
+}
+
+CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view name, const Json& args,
+                                        std::int64_t id, bool& answered_later)
+{
+    const AppContext& context = app.context();
+    if (name == "plugin:event|listen" || name == "plugin:event|unlisten")
+        return OrderedJson(nullptr);
+    if (name == "plugin:app|version")
+        return OrderedJson(std::string(APP_VERSION));
+    if (name == "plugin:app|name")
+        return OrderedJson(context.product_name);
+    if (name == "plugin:app|identifier")
+        return OrderedJson(context.identifier);
+    if (name == "plugin:opener|open_url") {
+        std::string url;
+        if (!args.contains("url") || !read_string(&args["url"], url))
+            return std::unexpected(std::string("invalid args `url` for command open_url"));
+        if (!opener_scope_allows(url))
+            return std::unexpected("Not allowed to open url " + url);
+        if (auto opened = open_with_default_handler(url); !opened)
+            return std::unexpected(opened.error());
+        return OrderedJson(nullptr);
+    }
+    if (name == "plugin:window|start_dragging") {
+        GdkWindow* gdk = gtk_widget_get_window(record.window);
+        GdkSeat* seat = gdk ? gdk_display_get_default_seat(gdk_window_get_display(gdk)) : nullptr;
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer)
+            return std::unexpected(std::string("no pointer to drag with"));
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(record.window), 1, x, y, GDK_CURRENT_TIME);
+        return OrderedJson(nullptr);
+    }
+    if (name == "plugin:dialog|open") {
+        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+            args.contains("title") && args["title"].is_string() ? args["title"].get<std::string>().c_str() : nullptr,
+            GTK_WINDOW(record.window), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        if (args.contains("filters") && args["filters"].is_array()) {
+            for (const Json& entry : args["filters"]) {
+                if (!entry.is_object() || !entry.contains("extensions") || !entry["extensions"].is_array())
+                    continue;
+                GtkFileFilter* filter = gtk_file_filter_new();
+                if (entry.contains("name") && entry["name"].is_string())
+                    gtk_file_filter_set_name(filter, entry["name"].get<std::string>().c_str());
+                for (const Json& ext : entry["extensions"]) {
+                    if (ext.is_string())
+                        gtk_file_filter_add_pattern(filter, ("*." + ext.get<std::string>()).c_str());
+                }
+                gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+            }
+        }
+        struct Pending {
+            Impl* impl;
+            std::string label;
+            std::int64_t id;
+            std::shared_ptr<std::atomic<bool>> alive;
+        };
+        auto* pending = new Pending{this, record.label, id, alive};
+        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+            std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+            OrderedJson result = nullptr;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                    result = std::string(file);
+                    g_free(file);
+                }
+            }
+            if (p->alive->load())
+                p->impl->settle(p->label, p->id, result);
+            g_object_unref(dialog);
+        }), pending);
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+        answered_later = true;
+        return OrderedJson(nullptr);
+    }
+    if (name.starts_with("plugin:updater|"))
+        return std::unexpected(std::string("the updater's check and install are not built yet"));
+    return std::unexpected("command " + std::string(name) + " not found");
+}
+
+App::App(AppContext context) : context_(std::move(context)), impl_(std::make_unique<Impl>(*this))
+{
+    mark_main_thread();
+    WebKitWebContext* web = webkit_web_context_get_default();
+    std::string scheme(APP_SCHEME);
+    webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, impl_.get(), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    if (context_.default_icon) {
+        GdkPixbuf* icon = pixbuf_of(*context_.default_icon);
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
+}
+
+App::~App()
+{
+    impl_->alive->store(false);
+    impl_->pool.join();
+    for (auto& [label, record] : impl_->windows) {
+        g_signal_handlers_disconnect_by_data(record->window, record.get());
+        gtk_widget_destroy(record->window);
+    }
+    impl_->windows.clear();
+    if (impl_->loop)
+        g_main_loop_unref(impl_->loop);
+}
+
+void App::set_command_handler(CommandHandler handler, PoolPredicate on_pool)
+{
+    impl_->handler = std::move(handler);
+    impl_->on_pool = std::move(on_pool);
+}
+
+void App::set_window_event_handler(WindowEventHandler handler) { impl_->on_window_event = std::move(handler); }
+
+void App::set_setup(std::function<std::expected<void, std::string>(App&)> setup)
+{
+    impl_->setup = std::move(setup);
+}
+
+int App::run()
+{
+    for (const WindowConfig& config : context_.windows) {
+        if (auto created = impl_->create(config); !created) {
+            std::fprintf(stderr, "error while running the application: %s\n", created.error().c_str());
+            return 1;
+        }
+    }
+    impl_->loop = g_main_loop_new(nullptr, FALSE);
+    post_to_main([this] {
+        if (!impl_->setup)
+            return;
+        if (auto ready = impl_->setup(*this); !ready) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", ready.error().c_str());
+            impl_->exit_code = 1;
+            g_main_loop_quit(impl_->loop);
+        }
+    });
+    g_main_loop_run(impl_->loop);
+    return impl_->exit_code;
+}
+
+void App::exit(int code)
+{
+    post_to_main([this, code, alive = impl_->alive] {
+        if (!alive->load())
+            return;
+        impl_->exit_code = code;
+        if (impl_->loop)
+            g_main_loop_quit(impl_->loop);
+    });
+}
+
+void App::emit(std::string_view event, const OrderedJson& payload)
+{
+    std::string script = "window.__VX__&&window.__VX__.dispatch(" + dump_compact(OrderedJson(std::string(event))) +
+                         "," + dump_compact(OrderedJson(dump_compact(payload))) + ")";
+    post_to_main([this, script = std::move(script), alive = impl_->alive] {
+        if (!alive->load())
+            return;
+        for (auto& [label, record] : impl_->windows)
+            impl_->evaluate(*record, script);
+    });
+}
+
+void App::create_window(WindowConfig config, std::function<void(std::expected<void, std::string>)> done)
+{
+    post_to_main([this, config = std::move(config), done = std::move(done), alive = impl_->alive] {
+        if (!alive->load())
+            return;
+        auto created = impl_->create(config);
+        if (done)
+            done(std::move(created));
+    });
+}
+
+bool App::has_window(std::string_view label) const { return impl_->find(label) != nullptr; }
+
+void App::show_window(std::string_view label)
+{
+    if (WindowRecord* record = impl_->find(label)) {
+        gtk_window_deiconify(GTK_WINDOW(record->window));
+        gtk_widget_show(record->window);
+        gtk_window_present(GTK_WINDOW(record->window));
+    }
+}
+
+void App::hide_window(std::string_view label)
+{
+    if (WindowRecord* record = impl_->find(label))
+        gtk_widget_hide(record->window);
+}
+
+void App::destroy_window(std::string_view label)
+{
+    if (WindowRecord* record = impl_->find(label))
+        gtk_widget_destroy(record->window);  // on_destroy drops the record
+}
+
+void App::move_window(std::string_view label, int x, int y)
+{
+    WindowRecord* record = impl_->find(label);
+    if (!record)
+        return;
+    // GTK places windows in logical pixels.
+    int scale = gtk_widget_get_scale_factor(record->window);
+    gtk_window_move(GTK_WINDOW(record->window), x / std::max(scale, 1), y / std::max(scale, 1));
+}
+
+std::optional<bool> App::is_visible(std::string_view label) const
+{
+    WindowRecord* record = impl_->find(label);
+    if (!record)
+        return std::nullopt;
+    return gtk_widget_get_visible(record->window) != 0;
+}
+
+std::optional<bool> App::is_minimized(std::string_view label) const
+{
+    WindowRecord* record = impl_->find(label);
+    if (!record)
+        return std::nullopt;
+    GdkWindow* gdk = gtk_widget_get_window(record->window);
+    if (!gdk)
+        return false;
+    return (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+std::optional<bool> App::is_focused(std::string_view label) const
+{
+    WindowRecord* record = impl_->find(label);
+    if (!record)
+        return std::nullopt;
+    return gtk_window_has_toplevel_focus(GTK_WINDOW(record->window)) != 0;
+}
+
+std::optional<Monitor> App::primary_monitor() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return std::nullopt;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return Monitor{area.x * scale, area.y * scale, area.width * scale, area.height * scale,
+                   static_cast<double>(scale)};
+}
+
+} // namespace vx

@@ -1,0 +1,274 @@
+#include "webview/plugins.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+#include <libnotify/notify.h>
+
+#include "util/file_io.h"
+#include "util/json.h"
+#include "webview/config.h"
+#include "webview/main_thread.h"
+
+namespace vx {
+
+namespace {
+
+std::string take_error(GError* error)
+{
+    std::string text = error ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+std::expected<void, std::string> open_with_default_handler(std::string_view uri)
+{
+    GError* error = nullptr;
+    std::string text(uri);
+    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error))
+        return std::unexpected(take_error(error));
+    return {};
+}
+
+std::expected<void, std::string> open_folder(const std::filesystem::path& folder)
+{
+    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    if (!uri)
+        return std::unexpected("not an absolute path: " + folder.string());
+    auto result = open_with_default_handler(uri);
+    g_free(uri);
+    return result;
+}
+
+std::filesystem::path current_executable()
+{
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : path;
+}
+
+// ---- autostart
+
+Autostart::Autostart(std::filesystem::path entry, std::filesystem::path executable)
+    : entry_(std::move(entry)), executable_(std::move(executable))
+{
+}
+
+Autostart Autostart::for_current_user()
+{
+    // Read afresh: GLib caches its user folders for the process's life.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base = config && *config ? std::filesystem::path(config)
+                                                   : std::filesystem::path(g_get_home_dir()) / ".config";
+    return Autostart(base / "autostart" / (std::string(APP_IDENTIFIER) + ".desktop"),
+                     current_executable());
+}
+
+std::string Autostart::desktop_entry() const
+{
+    // Exec quoting of the desktop entry format: the path in double quotes
+    // with `"`, `` ` ``, `$` and `\` escaped.
+    std::string exec = "\"";
+    for (char c : executable_.string()) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            exec += '\\';
+        exec += c;
+    }
+    exec += "\" --minimized";
+    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(PRODUCT_NAME) +
+           "\nExec=" + exec + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+}
+
+std::expected<void, std::string> Autostart::enable() const
+{
+    return write_file_atomic(entry_, desktop_entry());
+}
+
+std::expected<void, std::string> Autostart::disable() const
+{
+    std::error_code ec;
+    std::filesystem::remove(entry_, ec);
+    if (ec)
+        return std::unexpected(ec.message());
+    return {};
+}
+
+bool Autostart::is_enabled() const
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(entry_, ec);
+}
+
+// ---- notifications
+
+namespace {
+
+class DesktopNotifier final : public Notifier {
+public:
+    DesktopNotifier() { notify_init(std::string(PRODUCT_NAME).c_str()); }
+
+    void show(const std::string& title, const std::string& body) override
+    {
+        post_to_main([title, body] {
+            NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+            GError* error = nullptr;
+            if (!notify_notification_show(note, &error))
+                g_clear_error(&error);  // no notification service: dropped
+            g_object_unref(note);
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Notifier> make_desktop_notifier() { return std::make_unique<DesktopNotifier>(); }
+
+// ---- single instance
+
+struct SingleInstance::Impl {
+    std::filesystem::path path;
+    Handler handler;
+    GSocketService* service = nullptr;
+
+    ~Impl()
+    {
+        if (service) {
+            g_socket_service_stop(service);
+            g_signal_handlers_disconnect_by_data(service, this);
+            g_object_unref(service);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+};
+
+namespace {
+
+// One hand-over message being read: {"args": [...], "cwd": "..."}.
+struct Incoming {
+    GSocketConnection* connection;
+    SingleInstance::Handler handler;
+    std::string text;
+    char buffer[4096];
+};
+
+constexpr std::size_t MAX_MESSAGE = 1 << 20;
+
+void read_more(Incoming* in);
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* in = static_cast<Incoming*>(data);
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+    if (n > 0 && in->text.size() < MAX_MESSAGE) {
+        in->text.append(in->buffer, static_cast<std::size_t>(n));
+        read_more(in);
+        return;
+    }
+    if (n == 0) {
+        std::vector<std::string> args;
+        std::string cwd;
+        if (auto json = parse_json_strict(in->text); json && json->is_object()) {
+            const Json& value = *json;
+            read_string_list(value.contains("args") ? &value["args"] : nullptr, args);
+            read_string(value.contains("cwd") ? &value["cwd"] : nullptr, cwd);
+        }
+        if (in->handler)
+            in->handler(std::move(args), std::move(cwd));
+    }
+    g_object_unref(in->connection);
+    delete in;
+}
+
+void read_more(Incoming* in)
+{
+    GInputStream* stream = g_io_stream_get_input_stream(G_IO_STREAM(in->connection));
+    g_input_stream_read_async(stream, in->buffer, sizeof in->buffer, G_PRIORITY_DEFAULT, nullptr,
+                              on_read, in);
+}
+
+gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data)
+{
+    auto* impl = static_cast<SingleInstance::Impl*>(data);
+    read_more(new Incoming{G_SOCKET_CONNECTION(g_object_ref(connection)), impl->handler, {}, {}});
+    return TRUE;
+}
+
+// Sends the hand-over to a running instance; false when none answers.
+bool hand_over(const std::filesystem::path& path, const std::vector<std::string>& args,
+               const std::string& cwd)
+{
+    GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_timeout(client, 5);
+    GSocketAddress* address = g_unix_socket_address_new(path.c_str());
+    GSocketConnection* connection =
+        g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+    g_object_unref(address);
+    g_object_unref(client);
+    if (!connection)
+        return false;
+    OrderedJson message = {{"args", args}, {"cwd", cwd}};
+    std::string text = dump_compact(message);
+    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+    gsize written = 0;
+    bool sent = g_output_stream_write_all(out, text.data(), text.size(), &written, nullptr, nullptr);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    g_object_unref(connection);
+    return sent;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { }
+SingleInstance::~SingleInstance() = default;
+
+std::filesystem::path SingleInstance::default_socket_path(std::string_view identifier)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime)
+                                                     : std::filesystem::path(g_get_user_runtime_dir());
+    return base / (std::string(identifier) + ".sock");
+}
+
+std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstance::acquire(
+    const std::filesystem::path& socket_path, const std::vector<std::string>& args,
+    const std::string& cwd, Handler handler)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (hand_over(socket_path, args, cwd))
+            return {Outcome::HandedOver, nullptr};
+        // Nobody listens: a leftover socket file of an ended run goes.
+        std::error_code ec;
+        std::filesystem::create_directories(socket_path.parent_path(), ec);
+        std::filesystem::remove(socket_path, ec);
+
+        auto impl = std::make_unique<Impl>();
+        impl->path = socket_path;
+        impl->handler = std::move(handler);
+        impl->service = g_socket_service_new();
+        GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+        bool bound = g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service), address,
+                                                   G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
+                                                   nullptr, nullptr, nullptr);
+        g_object_unref(address);
+        if (bound) {
+            g_signal_connect(impl->service, "incoming", G_CALLBACK(on_incoming), impl.get());
+            g_socket_service_start(impl->service);
+            return {Outcome::Primary, std::unique_ptr<SingleInstance>(new SingleInstance(std::move(impl)))};
+        }
+        // Another start bound it first: hand over to that one instead.
+        g_object_unref(impl->service);
+        impl->service = nullptr;
+        handler = std::move(impl->handler);
+    }
+    // No guard could be set up: run without one rather than not at all.
+    return {Outcome::Primary, nullptr};
+}
+
+} // namespace vx

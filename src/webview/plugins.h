@@ -1,0 +1,75 @@
+#pragma once
+// The plugins of the web-view application that the native side uses
+// directly: opener, autostart, notifications and the single-instance guard.
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/notifier.h"
+
+namespace vx {
+
+// Opens an address (or a folder given as a file:// URI) with the
+// desktop's default handler.
+std::expected<void, std::string> open_with_default_handler(std::string_view uri);
+std::expected<void, std::string> open_folder(const std::filesystem::path& folder);
+
+// The per-user start-up registration: an XDG autostart entry that starts
+// the program with `--minimized`.
+class Autostart {
+public:
+    // `entry` is the .desktop file, `executable` the program to start.
+    Autostart(std::filesystem::path entry, std::filesystem::path executable);
+    // $XDG_CONFIG_HOME/autostart/<identifier>.desktop for this executable.
+    static Autostart for_current_user();
+
+    std::expected<void, std::string> enable() const;
+    std::expected<void, std::string> disable() const;
+    bool is_enabled() const;
+
+    const std::filesystem::path& entry() const { return entry_; }
+    // The entry's text.
+    std::string desktop_entry() const;
+
+private:
+    std::filesystem::path entry_;
+    std::filesystem::path executable_;
+};
+
+// Desktop notifications through libnotify; shown from the main loop.
+std::unique_ptr<Notifier> make_desktop_notifier();
+
+// The single-instance guard: a unix socket named for the application in
+// the user's runtime folder. Its handler runs on the main loop.
+class SingleInstance {
+public:
+    using Handler = std::function<void(std::vector<std::string> args, std::string cwd)>;
+
+    enum class Outcome { Primary, HandedOver };
+
+    // Either becomes the primary instance (listening from now on) or hands
+    // `args` and `cwd` to the running one.
+    static std::pair<Outcome, std::unique_ptr<SingleInstance>> acquire(
+        const std::filesystem::path& socket_path, const std::vector<std::string>& args,
+        const std::string& cwd, Handler handler);
+    static std::filesystem::path default_socket_path(std::string_view identifier);
+
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    struct Impl;
+
+private:
+    explicit SingleInstance(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+std::filesystem::path current_executable();
+
+} // namespace vx

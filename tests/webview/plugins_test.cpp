@@ -1,0 +1,87 @@
+#include "webview/plugins.h"
+
+#include <chrono>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+
+namespace vx {
+namespace {
+
+using namespace test;
+
+TEST(Autostart, EntryStartsTheProgramMinimisedAndComesAndGoes)
+{
+    TempDir dir;
+    Autostart autostart(dir / "autostart" / "com.sarn.quintarello.desktop",
+                        "/opt/My \"Apps\"/vornelix");
+    EXPECT_FALSE(autostart.is_enabled());
+    ASSERT_TRUE(autostart.enable());
+    EXPECT_TRUE(autostart.is_enabled());
+    std::string entry = read_text(autostart.entry());
+    EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
+    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nName=Vornelix\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=\"/opt/My \\\"Apps\\\"/vornelix\" --minimized\n"), std::string::npos);
+    // Enabling again keeps one entry; disabling twice is fine.
+    ASSERT_TRUE(autostart.enable());
+    ASSERT_TRUE(autostart.disable());
+    EXPECT_FALSE(autostart.is_enabled());
+    EXPECT_TRUE(autostart.disable());
+}
+
+// Runs the default main context until `done` or a few seconds passed.
+template <class Done>
+bool pump_until(Done done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+TEST(SingleInstance, SecondStartHandsItsArgumentsToTheFirst)
+{
+    TempDir dir;
+    auto socket = dir / "run" / "com.sarn.quintarello.sock";
+    std::vector<std::string> seen_args;
+    std::string seen_cwd;
+    int calls = 0;
+    auto [role, guard] = SingleInstance::acquire(socket, {"vornelix"}, "/first",
+                                                 [&](std::vector<std::string> args, std::string cwd) {
+                                                     seen_args = std::move(args);
+                                                     seen_cwd = std::move(cwd);
+                                                     ++calls;
+                                                 });
+    ASSERT_EQ(role, SingleInstance::Outcome::Primary);
+    ASSERT_TRUE(guard);
+
+    // The hand-over blocks on the connection; the first instance's loop
+    // answers it on this thread once the second returns.
+    auto [second, none] = SingleInstance::acquire(socket, {"vornelix", "--minimized", "ü"}, "/second",
+                                                  [](auto, auto) { ADD_FAILURE(); });
+    EXPECT_EQ(second, SingleInstance::Outcome::HandedOver);
+    EXPECT_FALSE(none);
+    ASSERT_TRUE(pump_until([&] { return calls == 1; }));
+    EXPECT_EQ(seen_args, (std::vector<std::string>{"vornelix", "--minimized", "ü"}));
+    EXPECT_EQ(seen_cwd, "/second");
+}
+
+TEST(SingleInstance, ALeftoverSocketOfAnEndedRunDoesNotBlockTheStart)
+{
+    TempDir dir;
+    auto socket = dir / "app.sock";
+    {
+        auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
+        ASSERT_EQ(role, SingleInstance::Outcome::Primary);
+    }
+    write_text(socket, "stale");  // a plain file where the socket was
+    auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
+    EXPECT_EQ(role, SingleInstance::Outcome::Primary);
+    EXPECT_TRUE(guard);
+}
+
+} // namespace
+} // namespace vx

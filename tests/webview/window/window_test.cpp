@@ -1,0 +1,165 @@
+// The web-view layer in a real WebKit window (run under a virtual
+// display): a test page from the program's own scheme talks to the native
+// side through the bridge and reports what it saw.
+
+#include <atomic>
+#include <thread>
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "webview/app.h"
+#include "webview/assets.h"
+#include "webview/main_thread.h"
+
+namespace vx {
+namespace {
+
+// Reaches the page as data in an answer and in an event; it must never
+// run as script nor be altered.
+const std::string tricky = "</script><script>window.__pwned=1</script>\"');window.__pwned=1;//\u2028\u2029\\";
+const std::string refusal = "Sıkı mod açık: oturum bitmeden durdurulamaz. Acil çıkışı kullan.";
+
+const char* page = R"HTML(<!doctype html><html><head><meta charset="UTF-8"></head><body><script>
+(async () => {
+  const vx = window.__VX__;
+  const out = { companion: !!window.__QUOR_COMPANION__ };
+  const settle = async (key, call) => {
+    try { out[key] = { ok: await call() }; } catch (e) { out[key] = { error: e }; }
+  };
+  await settle("echo", () => vx.invoke("echo", { text: TRICKY }));
+  await settle("fail", () => vx.invoke("fail"));
+  await settle("pool", () => vx.invoke("slow"));
+  await settle("badArgs", () => vx.invoke("echo", [1, 2]));
+  await settle("dialog", () => vx.invoke("plugin:dialog|message", {}));
+  await settle("drag", () => vx.invoke("plugin:window|set_size", {}));
+  await settle("version", () => vx.invoke("plugin:app|version"));
+  const heard = new Promise((resolve) => vx.listen("ping", resolve));
+  await vx.invoke("emit_ping");
+  out.event = await heard;
+  out.pwned = !!window.__pwned;
+  // Leaving our own scheme is refused; the page stays and reports again.
+  location.href = "http://127.0.0.1:9/elsewhere";
+  setTimeout(() => vx.invoke("report", Object.assign(out, { href: location.href })), 500);
+})();
+</script></body></html>)HTML";
+
+std::string compress(const std::string& bytes)
+{
+    std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
+    std::size_t size = out.size();
+    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                          reinterpret_cast<const uint8_t*>(bytes.data()), &size,
+                          reinterpret_cast<uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
+TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+
+    std::string document = page;
+    // Inside the test page's own script element "</" must be written "<\/".
+    std::string quoted;
+    for (char c : dump_compact(OrderedJson(tricky))) {
+        if (c == '/' && !quoted.empty() && quoted.back() == '<')
+            quoted += '\\';
+        quoted += c;
+    }
+    document.replace(document.find("TRICKY"), 6, quoted);
+    std::string stored = compress(document);
+    std::string_view key = "/index.html";
+    std::vector<std::string_view> keys = {key};
+    auto hash = build_perfect_hash(keys);
+    ASSERT_TRUE(hash);
+    AssetEntry entries[] = {{key, {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}}};
+    AssetTable table{hash->hash_key, hash->displacements, entries, ""};
+
+    AppContext context;
+    context.product_name = "Vornelix";
+    WindowConfig main;
+    main.label = "main";
+    main.title = "test";
+    context.windows = {main};
+    context.assets = &table;
+    App app(std::move(context));
+
+    std::map<std::string, Json> reports;
+    std::atomic<bool> pool_off_main{false};
+    app.set_command_handler(
+        [&](std::string_view window, std::string_view name, const Json& args) -> CommandResult {
+            if (std::getenv("VX_TEST_TRACE"))
+                std::fprintf(stderr, "%s %s %s\n", std::string(window).c_str(), std::string(name).c_str(), args.dump().c_str());
+            if (name == "echo")
+                return OrderedJson(args.at("text"));
+            if (name == "fail")
+                return std::unexpected(refusal);
+            if (name == "slow") {
+                pool_off_main = !on_main_thread();
+                return OrderedJson("done");
+            }
+            if (name == "emit_ping") {
+                app.emit("ping", OrderedJson{{"text", tricky}});
+                return OrderedJson(nullptr);
+            }
+            if (name == "report") {
+                reports[std::string(window)] = args;
+                if (reports.size() == 2)
+                    app.exit(0);
+                return OrderedJson(nullptr);
+            }
+            return std::unexpected("unknown " + std::string(name));
+        },
+        [](std::string_view name) { return name == "slow"; });
+
+    // A second window, made from another thread, with the creation script
+    // of the companion.
+    std::atomic<bool> duplicate_refused{false};
+    app.set_setup([&](App&) -> std::expected<void, std::string> {
+        std::thread([&app, &duplicate_refused] {
+            WindowConfig companion;
+            companion.label = "companion";
+            companion.title = "test companion";
+            companion.init_script = "window.__QUOR_COMPANION__ = true;";
+            companion.visible = false;
+            app.create_window(companion);
+            WindowConfig duplicate;
+            duplicate.label = "main";
+            app.create_window(duplicate, [&duplicate_refused](std::expected<void, std::string> created) {
+                duplicate_refused = !created;
+            });
+        }).detach();
+        return {};
+    });
+    guint timeout = g_timeout_add_seconds(30, +[](gpointer) -> gboolean {
+        std::fputs("the pages did not report within 30 s\n", stderr);
+        std::exit(1);
+    }, nullptr);
+    EXPECT_EQ(app.run(), 0);
+    g_source_remove(timeout);
+
+    ASSERT_EQ(reports.size(), 2u);
+    for (auto& [window, out] : reports) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(out["companion"], window == "companion");
+        EXPECT_EQ(out["echo"], Json({{"ok", tricky}}));
+        EXPECT_EQ(out["fail"], Json({{"error", refusal}}));
+        EXPECT_EQ(out["pool"], Json({{"ok", "done"}}));
+        EXPECT_TRUE(out["badArgs"].contains("error"));
+        EXPECT_EQ(out["drag"], Json({{"error", "Command plugin:window|set_size not allowed by ACL"}}));
+        EXPECT_EQ(out["version"], Json({{"ok", "0.3.1"}}));
+        EXPECT_EQ(out["event"], Json({{"text", tricky}}));
+        EXPECT_EQ(out["pwned"], false);
+        EXPECT_EQ(out["href"], "vornelix://localhost/index.html");
+    }
+    EXPECT_TRUE(reports["main"]["dialog"].contains("ok") || reports["main"]["dialog"].contains("error"));
+    EXPECT_EQ(reports["companion"]["dialog"],
+              Json({{"error", "Command plugin:dialog|message not allowed by ACL"}}));
+    EXPECT_TRUE(pool_off_main);
+    EXPECT_TRUE(duplicate_refused);
+}
+
+} // namespace
+} // namespace vx

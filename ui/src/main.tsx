@@ -1,0 +1,7 @@
+import { render } from "preact";
+import { AppRoot } from "./AppRoot";
+import { CompanionView } from "./CompanionView";
+import "./style.css";
+
+const root = document.getElementById("root")!;
+render(window.__QUOR_COMPANION__ ? <CompanionView /> : <AppRoot />, root);

@@ -1,0 +1,15 @@
+import { defineConfig } from "vite";
+import preact from "@preact/preset-vite";
+
+// The output is embedded into the program (one script, one style sheet);
+// the build folder is chosen by the native build with --outDir.
+export default defineConfig({
+  plugins: [preact()],
+  base: "/",
+  build: {
+    target: "es2020",
+    modulePreload: { polyfill: false },
+    assetsInlineLimit: 4096,
+    reportCompressedSize: false,
+  },
+});
