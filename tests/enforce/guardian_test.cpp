@@ -353,3 +353,57 @@ TEST(GuardianProgram, RestartsAKilledProgramEightSecondsApart)
 
 } // namespace
 } // namespace vx
+
+namespace vx {
+namespace {
+
+// A strict session set through the core starts the real guardian from its
+// copy; a clean exit in the marker ends it.
+TEST(GuardianProgram, StrictSessionThroughTheCoreStartsTheCopy)
+{
+    std::filesystem::path program = std::filesystem::path(VX_BINARY_DIR) / "vornelix";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "program not built";
+    test::CoreFixture f;
+    auto control = make_process_control(program);
+    SystemClock clock;
+    Services services = f.services();
+    services.processes = control.get();
+    services.clock = &clock;
+    Settings settings = Settings::defaults();
+    settings.strictMode = true;
+    Core core(CoreInit{.data_dir = f.dir / "data", .services = services, .watch = f.watch, .bridge = f.bridge,
+                       .settings = settings, .stats = {}, .pet = {}, .hosts_applied = {}});
+    core.guard.with([&](GuardState& g) {
+        g.strict = true;
+        // This test process is "the program": alive, so never restarted.
+        g.pid = control->current_pid();
+        g.exe = make_process_control()->current_exe().value().string();
+    });
+    core.session.with([&](SessionInfo& s) {
+        s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = clock.now_ms(),
+                        .phaseStartedMs = clock.now_ms(), .endsAtMs = clock.now_ms() + 60'000};
+        core.set_session(s);
+    });
+    EXPECT_EQ(read_text(guardian_copy_path(core.data_dir)), read_text(program));
+    bool running = false;
+    for (int i = 0; i < 100 && !running; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        running = guardian_running(*control, core.data_dir);
+    }
+    ASSERT_TRUE(running);
+    auto pid = parse_guardian_pid(read_text(guardian_pid_path(core.data_dir)));
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(control->process_alive(*pid, "vornelixguardian.exe"));
+
+    core.guard.with([&](GuardState& g) {
+        g.cleanExit = true;
+        write_session_json(core.data_dir, g);
+    });
+    for (int i = 0; i < 60 && guardian_running(*control, core.data_dir); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(guardian_running(*control, core.data_dir));
+}
+
+} // namespace
+} // namespace vx
