@@ -1,0 +1,334 @@
+#include "shell/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "account/commands.h"
+#include "core/commands.h"
+#include "core/core.h"
+#include "core/engine.h"
+#include "core/pet_progress.h"
+#include "core/presets.h"
+#include "core/quit.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/stats.h"
+#include "enforce/bridge_listener.h"
+#include "enforce/browsers.h"
+#include "enforce/extension_files.h"
+#include "enforce/hosts_block.h"
+#include "enforce/hosts_worker.h"
+#include "enforce/watcher.h"
+#include "pickers/pickers.h"
+#include "platform/process_control.h"
+#include "shell/companion_rules.h"
+#include "shell/threads.h"
+#include "shell/tray/tray.h"
+#include "util/lang.h"
+#include "webview/main_thread.h"
+
+namespace vx {
+
+namespace {
+
+// The per-user application data folder joined with the identifier.
+std::expected<std::filesystem::path, std::string> resolve_data_dir()
+{
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home == '/')
+        return std::filesystem::path(data_home) / APP_IDENTIFIER;
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return std::filesystem::path(home) / ".local" / "share" / APP_IDENTIFIER;
+    return std::unexpected("neither XDG_DATA_HOME nor HOME names a folder");
+}
+
+CompanionSettings companion_settings(Core& core)
+{
+    return core.settings.with([](const Settings& s) {
+        return CompanionSettings{s.companionEnabled, s.onboarded, s.companionWhen};
+    });
+}
+
+WindowConfig companion_window_config()
+{
+    WindowConfig config;
+    config.label = "companion";
+    config.url = "index.html";
+    config.title = "Vornelix Dino";
+    config.width = companion_width;
+    config.height = companion_height;
+    config.resizable = false;
+    config.visible = false;
+    config.focus = false;
+    config.focusable = false;
+    config.decorations = false;
+    config.transparent = true;
+    config.always_on_top = true;
+    config.skip_taskbar = true;
+    config.init_script = companion_init_script;
+    return config;
+}
+
+// Runs on the main thread: every window question is answered there.
+void sync_companion_window(Program& program, CompanionSettings settings, std::optional<bool> main_focused)
+{
+    App& app = program.app;
+    MainWindowView main;
+    main.exists = app.has_window("main");
+    if (main.exists) {
+        main.visible = app.is_visible("main");
+        main.minimized = app.is_minimized("main");
+        main.focused = app.is_focused("main");
+    }
+    switch (decide_companion(settings, app.has_window("companion"), main, main_focused)) {
+    case CompanionAction::Nothing:
+        return;
+    case CompanionAction::Destroy:
+        app.destroy_window("companion");
+        return;
+    case CompanionAction::Hide:
+        app.hide_window("companion");
+        return;
+    case CompanionAction::Show:
+        if (!app.is_visible("companion").value_or(false))
+            app.show_window("companion");
+        return;
+    case CompanionAction::Create:
+        app.create_window(companion_window_config(), [&app](std::expected<void, std::string> created) {
+            if (!created)
+                return; // a second creation is refused: the first window stays
+            if (auto monitor = app.primary_monitor()) {
+                WindowPosition at = place_companion({monitor->x, monitor->y, monitor->width, monitor->height},
+                                                    monitor->scale);
+                app.move_window("companion", at.left, at.top);
+            }
+            app.show_window("companion");
+        });
+        return;
+    }
+}
+
+// The default window icon as the tray wants it.
+IconPixels tray_icon(const App& app)
+{
+    const auto& icon = app.context().default_icon;
+    if (!icon)
+        return {};
+    return {icon->width, icon->height, icon->rgba};
+}
+
+} // namespace
+
+Program::Program(App& application)
+    : app(application)
+    , notifier(make_desktop_notifier())
+    , processes(make_process_control())
+    , autostart(Autostart::for_current_user())
+{
+}
+
+Program::~Program() = default;
+
+void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
+{
+    program_.app.emit(event, payload);
+    if (event == "blocked") {
+        if (Core* core = program_.core_for_events.load())
+            on_blocked_event(*core, dump_compact(payload));
+    }
+}
+
+std::expected<bool, std::string> ProgramDesktop::autostart_enabled()
+{
+    return program_.autostart.is_enabled();
+}
+
+std::expected<void, std::string> ProgramDesktop::enable_autostart()
+{
+    return program_.autostart.enable();
+}
+
+std::expected<void, std::string> ProgramDesktop::disable_autostart()
+{
+    return program_.autostart.disable();
+}
+
+void ProgramDesktop::show_main_window()
+{
+    post_to_main([program = &program_] { vx::show_main_window(*program); });
+}
+
+void ProgramDesktop::set_tray_texts(const std::string& show, const std::string& quit)
+{
+    post_to_main([program = &program_, show, quit] {
+        if (program->tray)
+            program->tray->set_item_texts(show, quit);
+    });
+}
+
+void ProgramDesktop::spawn_companion_sync()
+{
+    vx::spawn_companion_sync(program_, std::nullopt);
+}
+
+std::expected<void, std::string> ProgramDesktop::open_with_default(const std::string& target)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec))
+        return open_folder(target);
+    return open_with_default_handler(target);
+}
+
+std::expected<void, std::string> ProgramDesktop::start_program(const std::string& path,
+                                                               const std::vector<std::string>& args)
+{
+    return program_.processes->spawn_detached(path, args);
+}
+
+void show_main_window(Program& program)
+{
+    program.app.show_window("main");
+}
+
+void on_second_instance(Program& program)
+{
+    show_main_window(program);
+}
+
+void spawn_companion_sync(Program& program, std::optional<bool> main_focused)
+{
+    if (!program.core)
+        return;
+    // The settings are read off the main thread; the window work is posted back to it.
+    start_program_thread("companion", [&program, main_focused] {
+        CompanionSettings settings = companion_settings(*program.core);
+        post_to_main([&program, settings, main_focused] { sync_companion_window(program, settings, main_focused); });
+    });
+}
+
+void on_window_event(Program& program, std::string_view window, WindowEvent& event)
+{
+    if (window != "main")
+        return;
+    switch (event.kind) {
+    case WindowEventKind::CloseRequested:
+        event.prevent_close = true;
+        program.app.hide_window("main");
+        spawn_companion_sync(program, false);
+        return;
+    case WindowEventKind::FocusChanged:
+        spawn_companion_sync(program, event.focused);
+        return;
+    }
+}
+
+void on_tray_menu_event(Program& program, std::string_view id)
+{
+    if (id == kTrayShowId) {
+        show_main_window(program);
+        return;
+    }
+    if (id != kTrayQuitId || !program.core)
+        return;
+    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) == QuitOutcome::Quit)
+        program.app.exit(0);
+}
+
+bool runs_as_task(std::string_view name)
+{
+    return command_run(name) == CommandRun::task;
+}
+
+std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view, std::string_view name,
+                                                       const Json& args)
+{
+    return invoke_command(*program.core, name, args);
+}
+
+std::expected<void, std::string> setup_app(Program& program, const std::vector<std::string>& args)
+{
+    auto data_dir = resolve_data_dir();
+    if (!data_dir) {
+        std::fprintf(stderr, "veri klasörü bulunamadı: %s\n", data_dir.error().c_str());
+        std::exit(1);
+    }
+    set_data_dir(*data_dir);
+
+    Services services;
+    services.clock = &program.clock;
+    services.notifier = program.notifier.get();
+    services.events = &program.events;
+    services.processes = program.processes.get();
+    services.desktop = &program.desktop;
+    services.list_running_apps = list_running_apps_json;
+    services.list_installed_apps = list_installed_apps_json;
+    services.get_app_icons = get_app_icons_json;
+    services.detect_browsers = [] { return detect_browsers(); };
+    services.write_extension_folders = write_extension_folders;
+    services.start_hosts_worker = start_hosts_worker;
+    install_account_hooks(services, [&program] { return program.core_for_events.load(); });
+
+    std::optional<std::vector<std::string>> hosts_block = scan_hosts_block(hosts_file_path());
+
+    auto exe = program.processes->current_exe();
+    auto started = start_core(StartupInputs{
+        .data_dir = *data_dir,
+        .services = std::move(services),
+        .exe_path = exe ? exe->string() : std::string(),
+        .pid = program.processes->current_pid(),
+        .hosts_block = std::move(hosts_block),
+    });
+    if (!started) {
+        std::fprintf(stderr, "vornelix: %s\n", started.error().c_str());
+        std::exit(1);
+    }
+    program.core = started->core;
+    Core& core = *program.core;
+
+    // Bridge listener on the first free port; the program runs on without one.
+    if (auto listener = bind_first_free_bridge_port()) {
+        core.bridge->port.store(listener->port());
+        program.bridge_server = BridgeServer::start(std::move(*listener),
+                                                    BridgeLink{core.bridge, &program.events, &program.clock});
+    } else {
+        std::fputs("köprü: boş port bulunamadı\n", stderr);
+    }
+
+    // From here on commands, the sync and "blocked" events reach Core.
+    program.core_for_events.store(&core);
+    if (core.services.spawn_sync)
+        core.services.spawn_sync(core);
+    start_program_thread("watcher", [&core] { watcher_thread_main(core, core.watch); });
+    start_program_thread("engine", [&core] { focus_engine_thread_main(core); });
+    if (started->recovered)
+        announce_pet_progress(core, started->recovered);
+
+    TrayConfig tray;
+    tray.icon = tray_icon(program.app);
+    tray.items = tray_menu_items();
+    tray.on_left_click = [&program] { show_main_window(program); };
+    tray.on_menu_item = [&program](std::string_view id) { on_tray_menu_event(program, id); };
+    auto created = Tray::create(std::move(tray));
+    if (!created)
+        return std::unexpected(created.error());
+    program.tray = std::move(*created);
+
+    for (const std::string& arg : args) {
+        if (arg == "--minimized") {
+            program.app.hide_window("main");
+            break;
+        }
+    }
+
+    if (core.settings.with([](const Settings& s) { return s.launchAtStartup; })) {
+        if (!program.autostart.is_enabled())
+            (void)program.autostart.enable();
+    }
+
+    spawn_companion_sync(program, std::nullopt);
+    return {};
+}
+
+} // namespace vx
