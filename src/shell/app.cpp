@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include "shell/program.h"
+
 #include <pthread.h>
 
 #include <cstdio>
@@ -24,22 +26,6 @@ namespace vx {
 std::span<const unsigned char> logo_png();
 
 namespace {
-
-// Commands whose work blocks (desktop queries, account calls) run on the pool.
-bool runs_on_pool(std::string_view name)
-{
-    return name == "list_running_apps" || name == "list_installed_apps" || name == "get_app_icons" ||
-           name == "account_status" || name == "account_sign_in";
-}
-
-// Until the core's dispatcher is wired in, the page's state is the
-// default settings.
-CommandResult stand_in_command(std::string_view name, const Json&)
-{
-    if (name == "get_state")
-        return OrderedJson{{"settings", to_json(Settings::defaults())}};
-    return std::unexpected("unknown command " + std::string(name));
-}
 
 struct ContextJob {
     std::optional<AppContext> context;
@@ -121,8 +107,6 @@ int run_normal(int argc, char** argv)
         });
     if (role == SingleInstance::Outcome::HandedOver)
         return 0;
-    std::unique_ptr<Notifier> notifier = make_desktop_notifier();
-    Autostart autostart = Autostart::for_current_user();
 
     int exit_code = 0;
     std::optional<AppContext> context = build_context_on_big_stack(exit_code);
@@ -134,29 +118,22 @@ int run_normal(int argc, char** argv)
         return 1;
     }
     App app(std::move(*context));
+    Program program(app);
     running = &app;
-    const bool minimized = has_argument(argc, argv, "--minimized");
-    app.set_setup([minimized](App& application) -> std::expected<void, std::string> {
-        if (minimized)
-            application.hide_window("main");
-        return {};
+    app.set_setup([&program, &args](App&) -> std::expected<void, std::string> {
+        return setup_app(program, args);
     });
-    app.set_window_event_handler([&app](std::string_view label, WindowEvent& event) {
-        if (label != "main")
-            return;
-        if (event.kind == WindowEventKind::CloseRequested) {
-            event.prevent_close = true;
-            app.hide_window("main");
-        }
+    app.set_window_event_handler([&program](std::string_view label, WindowEvent& event) {
+        on_window_event(program, label, event);
     });
     app.set_command_handler(
-        [](std::string_view window, std::string_view name, const Json& arguments) {
-            CommandResult result = stand_in_command(name, arguments);
+        [&program](std::string_view window, std::string_view name, const Json& arguments) {
+            CommandResult result = invoke_handler(program, window, name, arguments);
             if (name == "get_state" && result)
                 mark_for_tests(window);
             return result;
         },
-        runs_on_pool);
+        runs_as_task);
     int code = app.run();
     running = nullptr;
     return code;
