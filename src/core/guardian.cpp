@@ -5,6 +5,7 @@
 
 #include "platform/process_control.h"
 #include "util/clock.h"
+#include "util/decimal.h"
 #include "util/file_io.h"
 #include "util/unicode.h"
 
@@ -45,20 +46,7 @@ bool guardian_wanted(const GuardState& marker, std::uint64_t now_ms)
 
 std::optional<std::uint32_t> parse_guardian_pid(std::string_view text)
 {
-    text = trim_white_space(text);
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return parse_decimal_u32(trim_white_space(text));
 }
 
 bool guardian_running(ProcessControl& processes, const std::filesystem::path& data_dir)

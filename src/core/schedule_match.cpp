@@ -3,29 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "util/decimal.h"
 #include "util/unicode.h"
 
 namespace vx {
 namespace {
 
 constexpr std::uint32_t minutes_per_day = 24 * 60;
-
-std::optional<std::uint32_t> parse_u32(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 bool has_day(const Schedule& rule, int day)
 {
@@ -45,8 +29,8 @@ std::optional<std::uint32_t> parse_hhmm(std::string_view text)
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return std::nullopt;
-    auto hour = parse_u32(text.substr(0, colon));
-    auto minute = parse_u32(text.substr(colon + 1));
+    auto hour = parse_decimal_u32(text.substr(0, colon));
+    auto minute = parse_decimal_u32(text.substr(colon + 1));
     if (!hour || !minute || *hour >= 24 || *minute >= 60)
         return std::nullopt;
     return *hour * 60 + *minute;
