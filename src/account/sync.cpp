@@ -19,28 +19,8 @@ namespace vx {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> SESSION_KEYS = {"start_ms", "end_ms", "focus_ms",
-                                                          "kind",     "blocks", "completed"};
 constexpr std::size_t SYNC_STACK_BYTES = 2 * 1024 * 1024;
 constexpr std::string_view NO_ACCOUNT = "hesap yok";
-
-std::optional<SessionRecord> session_from_value(const Json& item)
-{
-    if (item.is_array() && item.size() < 4)
-        return std::nullopt;
-    auto view = RecordView::of(item, SESSION_KEYS);
-    if (!view)
-        return std::nullopt;
-    for (std::string_view key : {"start_ms", "end_ms", "focus_ms", "kind"})
-        if (!view->has(key))
-            return std::nullopt;
-    SessionRecord record;
-    if (!read_uint(view->get("start_ms"), record.start_ms) || !read_uint(view->get("end_ms"), record.end_ms)
-        || !read_uint(view->get("focus_ms"), record.focus_ms) || !read_string(view->get("kind"), record.kind)
-        || !read_uint(view->get("blocks"), record.blocks) || !read_bool(view->get("completed"), record.completed))
-        return std::nullopt;
-    return record;
-}
 
 std::string two(int value)
 {
@@ -62,7 +42,7 @@ std::expected<std::vector<SessionRecord>, std::string> session_records_from_valu
     std::vector<SessionRecord> records;
     records.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        auto record = session_from_value(value[i]);
+        auto record = session_record_from_json(value[i]);
         if (!record)
             return fail(vx::fill("okunamayan oturum: {}", {std::to_string(i)}));
         records.push_back(std::move(*record));

@@ -30,12 +30,10 @@ bool read_event(const Json& value, BlockEvent& event)
 
 bool read_session_record(const Json& value, SessionRecord& record)
 {
-    auto view = RecordView::of(value, session_record_keys);
-    if (!view || !view->has("start_ms") || !view->has("end_ms") || !view->has("focus_ms") || !view->has("kind"))
-        return false;
-    return read_uint(view->get("start_ms"), record.start_ms) && read_uint(view->get("end_ms"), record.end_ms)
-        && read_uint(view->get("focus_ms"), record.focus_ms) && read_string(view->get("kind"), record.kind)
-        && read_uint(view->get("blocks"), record.blocks) && read_bool(view->get("completed"), record.completed);
+    auto read = session_record_from_json(value);
+    if (read)
+        record = std::move(*read);
+    return read.has_value();
 }
 
 template <class T, class ReadOne>
@@ -311,6 +309,19 @@ StatsView get_stats(Core& core)
 {
     auto stats = core.stats.lock();
     return build_stats_view(*stats, core.now_ms(), *core.services.clock);
+}
+
+std::optional<SessionRecord> session_record_from_json(const Json& value)
+{
+    auto view = RecordView::of(value, session_record_keys);
+    if (!view || !view->has("start_ms") || !view->has("end_ms") || !view->has("focus_ms") || !view->has("kind"))
+        return std::nullopt;
+    SessionRecord record;
+    if (!read_uint(view->get("start_ms"), record.start_ms) || !read_uint(view->get("end_ms"), record.end_ms)
+        || !read_uint(view->get("focus_ms"), record.focus_ms) || !read_string(view->get("kind"), record.kind)
+        || !read_uint(view->get("blocks"), record.blocks) || !read_bool(view->get("completed"), record.completed))
+        return std::nullopt;
+    return record;
 }
 
 } // namespace vx

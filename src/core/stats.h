@@ -62,6 +62,9 @@ struct Stats {
 
 OrderedJson to_json(const BlockEvent& event);
 OrderedJson to_json(const SessionRecord& record);
+// One session record by the rules of "stats.json" (object or array by
+// position); the progress document of the account service uses the same form.
+std::optional<SessionRecord> session_record_from_json(const Json& value);
 OrderedJson to_json(const Stats& stats);
 
 // Names longer than a host name can be (253 bytes), with control characters
