@@ -107,8 +107,9 @@ TEST(Startup, ResumesOnlyARunningUncleanSessionWhoseEndIsAhead)
         EXPECT_EQ(marker->pid, 4242u);
         EXPECT_FALSE(marker->cleanExit);
         EXPECT_EQ(marker->session.running, c.resumed) << c.what;
-        if (c.resumed)
+        if (c.resumed) {
             EXPECT_EQ(live, previous.session);
+        }
         EXPECT_TRUE(s.events.events().empty()) << "a resume announces nothing";
     }
 }
