@@ -10,7 +10,7 @@ packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick
+  libx11-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick
   librsvg2-bin webp clang libclang-rt-14-dev
   chromium chromium-driver openssl libssl-dev
 )

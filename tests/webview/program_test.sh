@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real program under a virtual display, with temporary HOME and XDG
+# folders, as a user meets it:
+#  - it starts, the page loads from the embedded table in the real web view
+#    and its get_state is answered;
+#  - closing the main window hides it and the program keeps running;
+#  - a second start hands over, exits 0 and brings the first window forward;
+#  - with --minimized the main window stays hidden, and the companion window
+#    appears when the settings ask for it.
+# Keeps screenshots in BUILD_DIR/screenshots.
+#   program_test.sh PROGRAM X11_WINDOWS BUILD_DIR
+set -euo pipefail
+program="$1"
+windows="$2"
+build_dir="$3"
+
+if [ -z "${VX_PROGRAM_TEST_INNER:-}" ]; then
+  export VX_PROGRAM_TEST_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+main_title="Vornelix"
+companion_title="Vornelix Dino"
+identifier="com.sarn.quintarello"
+work="$(mktemp -d)"
+pid=""
+
+stop_program() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  pid=""
+}
+trap 'stop_program; rm -rf "$work"' EXIT
+
+fail() {
+  echo "program test: $*" >&2
+  for log in "$work"/*/out.log "$work"/*/second.log; do
+    [ -f "$log" ] || continue
+    echo "--- $log" >&2
+    cat "$log" >&2
+  done
+  exit 1
+}
+
+# A fresh HOME and XDG folders for one run.
+use_home() {
+  local home="$work/$1"
+  mkdir -p "$home"/{home,data,config,cache,state,runtime}
+  chmod 700 "$home/runtime"
+  export HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
+  export XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
+  export VORNELIX_TEST_MARKER="$home/marker"
+  run_dir="$home"
+}
+
+start_program() {
+  "$program" "$@" >"$run_dir/out.log" 2>&1 &
+  pid=$!
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+  local seconds="$1" what="$2"
+  shift 2
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early (waiting for: $what)"
+    sleep 0.1
+  done
+  fail "not within $seconds s: $what"
+}
+
+visible() { "$windows" visible "$1"; }
+hidden() { ! "$windows" visible "$1"; }
+answered() { grep -q "^get_state $1\$" "$VORNELIX_TEST_MARKER" 2>/dev/null; }
+
+screenshot() {
+  mkdir -p "$build_dir/screenshots"
+  import -window root "$build_dir/screenshots/$1.png" || fail "no screenshot"
+}
+
+second_start() {
+  local code=0
+  timeout 20 "$program" >"$run_dir/second.log" 2>&1 || code=$?
+  [ "$code" -eq 0 ] || fail "the second start ended with $code"
+  kill -0 "$pid" 2>/dev/null || fail "the first instance ended after the second start"
+}
+
+# A plain start.
+use_home plain
+start_program
+wait_for 30 "the page's get_state answered" answered main
+wait_for 10 "the main window on screen" visible "$main_title"
+sleep 1 # let the page draw its answer
+screenshot main-window
+
+"$windows" close "$main_title" || fail "no main window to close"
+wait_for 10 "the closed main window hidden" hidden "$main_title"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "closing the main window ended the program"
+hidden "$main_title" || fail "the main window came back by itself"
+
+second_start
+wait_for 10 "the second start bringing the main window forward" visible "$main_title"
+stop_program
+
+# Started minimized, with the companion wanted.
+use_home minimized
+mkdir -p "$XDG_DATA_HOME/$identifier"
+printf '{"onboarded":true,"companionEnabled":true,"companionWhen":"always"}\n' \
+  >"$XDG_DATA_HOME/$identifier/settings.json"
+start_program --minimized
+wait_for 30 "the companion window on screen" visible "$companion_title"
+sleep 1
+hidden "$main_title" || fail "--minimized showed the main window"
+screenshot companion-window
+
+second_start
+wait_for 10 "the second start showing the minimized main window" visible "$main_title"
+visible "$companion_title" || fail "the companion window went away"
+stop_program
+
+echo "program test: page loaded and answered, close hides, second start brings forward, --minimized stays hidden, companion shown"
