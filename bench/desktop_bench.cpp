@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -132,18 +133,21 @@ long ticks_used(pid_t pid)
     return utime + stime;
 }
 
-long resident_kib(pid_t pid)
+// One "Name:   N kB" line of a /proc file, in KiB.
+long kib_field(pid_t pid, const char* file, std::string_view name)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+            return std::stol(line.substr(name.size() + 1));
     }
     return 0;
 }
 
 // 60 s idle after the page has loaded: CPU share of one core and the
-// resident memory of the native process at the end.
+// native process's memory at the end: resident in all, its own (anonymous)
+// pages, and its proportional share. Most resident pages are the web
+// engine's libraries mapped from disk and shared with its helper processes.
 void BM_IdleMinute(benchmark::State& state)
 {
     display();
@@ -157,7 +161,9 @@ void BM_IdleMinute(benchmark::State& state)
         std::this_thread::sleep_for(seconds(60));
         long used = ticks_used(running.pid) - before;
         state.counters["cpu_percent"] = 100.0 * used / sysconf(_SC_CLK_TCK) / 60.0;
-        state.counters["rss_mib"] = resident_kib(running.pid) / 1024.0;
+        state.counters["rss_mib"] = kib_field(running.pid, "status", "VmRSS") / 1024.0;
+        state.counters["anon_mib"] = kib_field(running.pid, "status", "RssAnon") / 1024.0;
+        state.counters["pss_mib"] = kib_field(running.pid, "smaps_rollup", "Pss") / 1024.0;
     }
 }
 BENCHMARK(BM_IdleMinute)->Unit(benchmark::kSecond)->Iterations(1);

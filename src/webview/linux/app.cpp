@@ -250,6 +250,9 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    // Small, mostly still pages: software drawing keeps the web process
+    // about 80 MB smaller than GPU compositing.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -431,6 +434,8 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
     WebKitWebContext* web = webkit_web_context_get_default();
     std::string scheme(APP_SCHEME);
     webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, impl_.get(), nullptr);
+    // Every page comes from the embedded table: nothing worth caching.
+    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
