@@ -98,12 +98,12 @@ int run_normal(int argc, char** argv)
     // notification, autostart. The opener and dialog answer page calls
     // inside the application; the updater takes its configuration from the
     // context.
-    App* running = nullptr;
+    Program* running = nullptr;
     auto [role, single] = SingleInstance::acquire(
         SingleInstance::default_socket_path(APP_IDENTIFIER), args, cwd,
         [&running](std::vector<std::string>, std::string) {
             if (running)
-                running->show_window("main");
+                on_second_instance(*running);
         });
     if (role == SingleInstance::Outcome::HandedOver)
         return 0;
@@ -123,7 +123,7 @@ int run_normal(int argc, char** argv)
     }
     App app(std::move(*context));
     Program program(app);
-    running = &app;
+    running = &program;
     app.set_setup([&program, &args](App&) -> std::expected<void, std::string> {
         return setup_app(program, args);
     });
