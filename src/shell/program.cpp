@@ -23,6 +23,7 @@
 #include "pickers/pickers.h"
 #include "platform/process_control.h"
 #include "shell/companion_rules.h"
+#include "shell/setup_order.h"
 #include "shell/threads.h"
 #include "shell/tray/tray.h"
 #include "util/lang.h"
@@ -247,88 +248,132 @@ std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::st
     return invoke_command(*program.core, name, args);
 }
 
-std::expected<void, std::string> setup_app(Program& program, const std::vector<std::string>& args)
-{
-    auto data_dir = resolve_data_dir();
-    if (!data_dir) {
-        std::fprintf(stderr, "veri klasörü bulunamadı: %s\n", data_dir.error().c_str());
-        std::exit(1);
-    }
-    set_data_dir(*data_dir);
+namespace {
 
-    Services services;
-    services.clock = &program.clock;
-    services.notifier = program.notifier.get();
-    services.events = &program.events;
-    services.processes = program.processes.get();
-    services.desktop = &program.desktop;
-    services.list_running_apps = list_running_apps_json;
-    services.list_installed_apps = list_installed_apps_json;
-    services.get_app_icons = get_app_icons_json;
-    services.detect_browsers = [] { return detect_browsers(); };
-    services.write_extension_folders = write_extension_folders;
-    services.start_hosts_worker = start_hosts_worker;
-    install_account_hooks(services, [&program] { return program.core_for_events.load(); });
+// The set-up hook's steps on the running program.
+class ProgramSetup final : public SetupSteps {
+public:
+    explicit ProgramSetup(Program& program) : program_(program) { }
 
-    std::optional<std::vector<std::string>> hosts_block = scan_hosts_block(hosts_file_path());
+    void start_state() override
+    {
+        auto data_dir = resolve_data_dir();
+        if (!data_dir) {
+            std::fprintf(stderr, "veri klasörü bulunamadı: %s\n", data_dir.error().c_str());
+            std::exit(1);
+        }
+        set_data_dir(*data_dir);
 
-    auto exe = program.processes->current_exe();
-    auto started = start_core(StartupInputs{
-        .data_dir = *data_dir,
-        .services = std::move(services),
-        .exe_path = exe ? exe->string() : std::string(),
-        .pid = program.processes->current_pid(),
-        .hosts_block = std::move(hosts_block),
-    });
-    if (!started) {
-        std::fprintf(stderr, "vornelix: %s\n", started.error().c_str());
-        std::exit(1);
-    }
-    program.core = started->core;
-    Core& core = *program.core;
+        Services services;
+        services.clock = &program_.clock;
+        services.notifier = program_.notifier.get();
+        services.events = &program_.events;
+        services.processes = program_.processes.get();
+        services.desktop = &program_.desktop;
+        services.list_running_apps = list_running_apps_json;
+        services.list_installed_apps = list_installed_apps_json;
+        services.get_app_icons = get_app_icons_json;
+        services.detect_browsers = [] { return detect_browsers(); };
+        services.write_extension_folders = write_extension_folders;
+        services.start_hosts_worker = start_hosts_worker;
+        Program& program = program_;
+        install_account_hooks(services, [&program] { return program.core_for_events.load(); });
 
-    // Bridge listener on the first free port; the program runs on without one.
-    if (auto listener = bind_first_free_bridge_port()) {
-        core.bridge->port.store(listener->port());
-        program.bridge_server = BridgeServer::start(std::move(*listener),
-                                                    BridgeLink{core.bridge, &program.events, &program.clock});
-    } else {
-        std::fputs("köprü: boş port bulunamadı\n", stderr);
+        auto exe = program_.processes->current_exe();
+        auto started = start_core(StartupInputs{
+            .data_dir = *data_dir,
+            .services = std::move(services),
+            .exe_path = exe ? exe->string() : std::string(),
+            .pid = program_.processes->current_pid(),
+            .hosts_block = scan_hosts_block(hosts_file_path()),
+        });
+        if (!started) {
+            std::fprintf(stderr, "vornelix: %s\n", started.error().c_str());
+            std::exit(1);
+        }
+        program_.core = started->core;
+        recovered_ = started->recovered;
     }
 
-    // From here on commands, the sync and "blocked" events reach Core.
-    program.core_for_events.store(&core);
-    if (core.services.spawn_sync)
-        core.services.spawn_sync(core);
-    start_program_thread("watcher", [&core] { watcher_thread_main(core, core.watch); });
-    start_program_thread("engine", [&core] { focus_engine_thread_main(core); });
-    if (started->recovered)
-        announce_pet_progress(core, started->recovered);
-
-    TrayConfig tray;
-    tray.icon = tray_icon(program.app);
-    tray.items = tray_menu_items();
-    tray.on_left_click = [&program] { show_main_window(program); };
-    tray.on_menu_item = [&program](std::string_view id) { on_tray_menu_event(program, id); };
-    auto created = Tray::create(std::move(tray));
-    if (!created)
-        return std::unexpected(created.error());
-    program.tray = std::move(*created);
-
-    for (const std::string& arg : args) {
-        if (arg == "--minimized") {
-            program.app.hide_window("main");
-            break;
+    // On the first free port; the program runs on without one.
+    void start_bridge_listener() override
+    {
+        Core& core = *program_.core;
+        if (auto listener = bind_first_free_bridge_port()) {
+            core.bridge->port.store(listener->port());
+            program_.bridge_server = BridgeServer::start(
+                std::move(*listener), BridgeLink{core.bridge, &program_.events, &program_.clock});
+        } else {
+            std::fputs("köprü: boş port bulunamadı\n", stderr);
         }
     }
 
-    if (core.settings.with([](const Settings& s) { return s.launchAtStartup; })) {
-        if (!program.autostart.is_enabled())
-            (void)program.autostart.enable();
+    void register_core() override { program_.core_for_events.store(program_.core.get()); }
+
+    void spawn_sync() override
+    {
+        Core& core = *program_.core;
+        if (core.services.spawn_sync)
+            core.services.spawn_sync(core);
     }
 
-    spawn_companion_sync(program, std::nullopt);
-    return {};
+    void start_watcher() override
+    {
+        Core& core = *program_.core;
+        start_program_thread("watcher", [&core] { watcher_thread_main(core, core.watch); });
+    }
+
+    void start_engine() override
+    {
+        Core& core = *program_.core;
+        start_program_thread("engine", [&core] { focus_engine_thread_main(core); });
+    }
+
+    void announce_recovered_session() override
+    {
+        if (recovered_)
+            announce_pet_progress(*program_.core, recovered_);
+    }
+
+    std::expected<void, std::string> create_tray() override
+    {
+        Program& program = program_;
+        TrayConfig tray;
+        tray.icon = tray_icon(program.app);
+        tray.items = tray_menu_items();
+        tray.on_left_click = [&program] { show_main_window(program); };
+        tray.on_menu_item = [&program](std::string_view id) { on_tray_menu_event(program, id); };
+        auto created = Tray::create(std::move(tray));
+        if (!created)
+            return std::unexpected(created.error());
+        program.tray = std::move(*created);
+        return {};
+    }
+
+    void hide_main_window() override { program_.app.hide_window("main"); }
+
+    bool launch_at_startup_wanted() override
+    {
+        return program_.core->settings.with([](const Settings& s) { return s.launchAtStartup; });
+    }
+
+    bool autostart_registered() override { return program_.autostart.is_enabled(); }
+
+    void register_autostart() override { (void)program_.autostart.enable(); }
+
+    void sync_companion() override { spawn_companion_sync(program_, std::nullopt); }
+
+private:
+    Program& program_;
+    RecordOutcome recovered_{};
+};
+
+} // namespace
+
+std::expected<void, std::string> setup_app(Program& program, const std::vector<std::string>& args)
+{
+    ProgramSetup steps(program);
+    return run_setup(steps, args);
 }
 
 } // namespace vx

@@ -1,0 +1,33 @@
+#include "shell/setup_order.h"
+
+#include <algorithm>
+
+namespace vx {
+
+std::expected<void, std::string> run_setup(SetupSteps& steps, std::span<const std::string> args)
+{
+    steps.start_state();
+    steps.start_bridge_listener();
+    steps.register_core();
+    steps.spawn_sync();
+    steps.start_watcher();
+    steps.start_engine();
+    steps.announce_recovered_session();
+
+    if (auto tray = steps.create_tray(); !tray)
+        return tray;
+
+    // The configuration creates the main window visible.
+    if (std::ranges::find(args, "--minimized") != args.end())
+        steps.hide_main_window();
+
+    // A missing registration is repaired; one the setting doesn't want is
+    // left for the setting's own command to remove.
+    if (steps.launch_at_startup_wanted() && !steps.autostart_registered())
+        steps.register_autostart();
+
+    steps.sync_companion();
+    return {};
+}
+
+} // namespace vx
