@@ -10,6 +10,9 @@ var PING_MS = 10000;
 var RECONNECT_ALARM = 'reconnect';
 var WS_CONNECTING = 0;
 var WS_OPEN = 1;
+var NAVIGATION = 'navigation';
+var ADDRESS = 'address';
+var LOADING = 'loading';
 
 function initialState() {
   return { focus: false, domains: [], endsAtMs: 0 };
@@ -68,6 +71,14 @@ function startExtension(api) {
   // and a "loading" update may still carry the address the tab is leaving;
   // neither may block and report the tab a second time.
   const handled = new Map();
+  // Tab id -> the address of the navigation being blocked in that tab. The
+  // browser's updates about that navigation (and about the one before it)
+  // can come late, while the tab is being sent to the blocked page; until
+  // the tab starts a navigation of its own or the blocked page has become
+  // its address, an update with that address is the blocked navigation
+  // catching up, not a new visit.
+  const leaving = new Map();
+  const ownPrefix = api.runtime.getURL('');
 
   const stateReady = Promise.resolve()
     .then(() => api.storage.local.get('state'))
@@ -174,21 +185,23 @@ function startExtension(api) {
       return;
     }
     for (const tab of tabs) {
-      if (typeof tab.id === 'number' && tab.url) blockTab(tab.id, tab.url);
+      if (typeof tab.id === 'number' && tab.url) blockTab(tab.id, tab.url, ADDRESS);
     }
   }
 
-  // `addressChanged`: the tab's address has become `url`, as opposed to a
-  // navigation that is about to start or a tab that is (or was) loading.
-  async function blockTab(tabId, url, addressChanged = false) {
+  // What `url` is to the tab: NAVIGATION (about to start), ADDRESS (the
+  // tab's address has become it) or LOADING (the tab is, or was, loading it).
+  async function blockTab(tabId, url, kind) {
     await stateReady;
     const domain = blockingOn(state, Date.now()) ? matchDomain(url, state.domains) : null;
     if (domain === null) {
-      if (addressChanged) handled.delete(tabId);
+      if (kind === ADDRESS) handled.delete(tabId);
       return;
     }
     if (handled.get(tabId) === domain) return;
+    if (kind !== NAVIGATION && leaving.get(tabId) === url) return;
     handled.set(tabId, domain);
+    leaving.set(tabId, url);
     try {
       const tab = await api.tabs.get(tabId);
       const siblings = await api.tabs.query({ windowId: tab.windowId });
@@ -202,6 +215,7 @@ function startExtension(api) {
       }
     } catch {
       handled.delete(tabId);
+      leaving.delete(tabId);
       return;
     }
     send(socket, { type: 'blocked', domain });
@@ -215,11 +229,21 @@ function startExtension(api) {
   api.runtime.onInstalled.addListener(() => connect());
 
   api.webNavigation.onBeforeNavigate.addListener((details) => {
-    if (details.frameId === 0) blockTab(details.tabId, details.url);
+    if (details.frameId !== 0) return;
+    if (!details.url.startsWith(ownPrefix)) leaving.delete(details.tabId);
+    blockTab(details.tabId, details.url, NAVIGATION);
   });
   api.tabs.onUpdated.addListener((tabId, change, tab) => {
-    if (change.url) blockTab(tabId, change.url, true);
-    else if (change.status === 'loading' && tab && tab.url) blockTab(tabId, tab.url);
+    if (change.url) {
+      if (change.url.startsWith(ownPrefix)) leaving.delete(tabId);
+      blockTab(tabId, change.url, ADDRESS);
+    } else if (change.status === 'loading' && tab && tab.url) {
+      blockTab(tabId, tab.url, LOADING);
+    }
+  });
+  api.tabs.onRemoved.addListener((tabId) => {
+    handled.delete(tabId);
+    leaving.delete(tabId);
   });
 
   connect();

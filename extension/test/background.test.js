@@ -265,6 +265,44 @@ test('each navigation is blocked and reported once, whatever events the browser 
     await settle();
     assert.equal(reports(), 2);
   });
+
+  await t.test('once the blocked page is the address, the site again is a new visit', async () => {
+    // Going back from the blocked page can restore the site from the
+    // browser's cache with an address update only.
+    const { nav, upd, reports, page } = await setUp();
+    nav(U);
+    await settle();
+    upd({ url: page }, page);
+    await settle();
+    assert.equal(reports(), 1);
+    upd({ url: U }, U);
+    await settle();
+    assert.equal(reports(), 2);
+  });
+
+  await t.test('late address updates of the earlier and the blocked navigation', async () => {
+    // Seen in Chromium: the update for the address the tab had before comes
+    // while the block is under way, then the blocked address's own update.
+    const { browser, nav, upd, reports, page } = await setUp();
+    nav(U);
+    upd({ status: 'loading', url: 'https://start.example/' }, 'https://start.example/');
+    await settle();
+    upd({ status: 'loading', url: U }, U);
+    await settle();
+    upd({ status: 'loading', url: page }, page);
+    upd({ status: 'complete' }, page);
+    await settle();
+    assert.equal(reports(), 1);
+    assert.deepEqual(browser.calls.updated, [{ id: 7, url: page }]);
+
+    // Another page of the site, reached from elsewhere, is a new visit.
+    nav('https://start.example/');
+    upd({ status: 'loading', url: 'https://start.example/' }, 'https://start.example/');
+    await settle();
+    nav(U);
+    await settle();
+    assert.equal(reports(), 2);
+  });
 });
 
 test('navigation triggers: top frame only, updates with a URL or while loading', async () => {

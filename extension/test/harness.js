@@ -144,6 +144,7 @@ function fakeBrowser({ tabs = [], stored = undefined, i18n = {}, uiLanguage = 'e
         return { ...t };
       },
       onUpdated: event(),
+      onRemoved: event(),
     },
     webNavigation: { onBeforeNavigate: event() },
     i18n: {

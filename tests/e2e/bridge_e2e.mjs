@@ -115,13 +115,10 @@ try {
   await until('the blocked page in the only tab', async () =>
     (await inWorker(async ({ tab }) => (await chrome.tabs.get(tab)).url, window)) === blockedPage);
   await until('a "blocked" event', () => blockedEvents().length >= 1);
+  // Late updates about the replaced navigation must not count it again.
   await sleep(1500);
-  // The extension now and then reports the replaced tab twice (a late
-  // "loading" update still carries the blocked address); until it doesn't,
-  // the only-tab case allows a second report of the same block.
   const afterOnlyTab = blockedEvents().length;
-  assert.ok(afterOnlyTab <= 2, `${afterOnlyTab} reports of one blocked tab`);
-  if (afterOnlyTab > 1) console.log('note: the replaced tab was reported twice');
+  assert.equal(afterOnlyTab, 1, `${afterOnlyTab} reports of one blocked tab`);
 
   // 4. A second tab on a blocked site closes.
   const second = await inWorker(
