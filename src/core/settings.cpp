@@ -27,7 +27,7 @@ bool read_list(const Json* value, std::vector<T>& out, ReadOne read_one)
     std::vector<T> items;
     items.reserve(value->size());
     for (const Json& item : *value) {
-        T record;
+        T record{};
         if (!read_one(item, record))
             return false;
         items.push_back(std::move(record));

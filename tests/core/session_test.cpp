@@ -41,10 +41,11 @@ TEST(StartSession, Limits)
             auto result = start_session(*f.core, c.pomodoro, c.focus, c.pause);
             EXPECT_EQ(result.has_value(), c.ok) << c.focus << "/" << c.pause;
             EXPECT_EQ(f.core->session.copy().running, c.ok);
-            if (!c.ok)
+            if (!c.ok) {
                 EXPECT_EQ(result.error(), std::string(lang) == "en"
                                               ? "Focus must be 1 to 600 min and break 1 to 120 min"
                                               : "Süre 1 ile 600 dk arasında, mola 1 ile 120 dk arasında olmalı");
+            }
         }
     }
     set_language_from("tr");

@@ -251,8 +251,9 @@ TEST(ExtractAppIcons, AttemptsPausesAndKeys)
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
         for (auto pause : pauses)
             EXPECT_EQ(pause, std::chrono::milliseconds(40));
-        if (c.keys == 1)
+        if (c.keys == 1) {
             EXPECT_TRUE(icons.begin()->second.starts_with("iVBORw0KGgo")) << c.name;
+        }
     }
 }
 

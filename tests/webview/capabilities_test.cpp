@@ -67,8 +67,9 @@ TEST(Capabilities, DecidePluginCommandsByWindowAndOrigin)
     for (const Case& c : cases) {
         auto decision = check_plugin_command(c.command, c.window, c.local);
         EXPECT_EQ(decision.has_value(), c.allowed) << c.command << " in " << c.window;
-        if (!decision)
+        if (!decision) {
             EXPECT_EQ(decision.error(), std::string("Command ") + c.command + " not allowed by ACL");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -85,17 +86,6 @@ int write_if_changed(const fs::path& path, const std::string& text)
     return 0;
 }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 int make_assets(const fs::path& dist, const fs::path& out_path)
 {
     std::vector<std::string> keys;
@@ -140,10 +130,10 @@ int make_assets(const fs::path& dist, const fs::path& out_path)
         out << "    {" << d[0] << "u, " << d[1] << "u},\n";
     out << "};\n\nconst AssetEntry entries[] = {\n";
     for (std::uint32_t index : hash->order)
-        out << "    {" << quoted(keys[index]) << ", asset" << index << "},\n";
+        out << "    {" << std::quoted(keys[index]) << ", asset" << index << "},\n";
     out << "};\n\n} // namespace\n\nconst AssetTable& embedded_assets()\n{\n"
            "    static const AssetTable table{" << hash->hash_key << "ull, displacements, entries, "
-        << quoted(hash_text) << "};\n    return table;\n}\n\n} // namespace vx\n";
+        << std::quoted(hash_text) << "};\n    return table;\n}\n\n} // namespace vx\n";
     return write_if_changed(out_path, out.str());
 }
 
