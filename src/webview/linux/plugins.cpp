@@ -73,14 +73,22 @@ Autostart Autostart::for_current_user()
 std::string Autostart::desktop_entry() const
 {
     // Exec quoting of the desktop entry format: the path in double quotes
-    // with `"`, `` ` ``, `$` and `\` escaped.
-    std::string exec = "\"";
+    // with `"`, `` ` ``, `$` and `\` escaped. The value is then read as a
+    // key-file string, whose own escapes come first, so every backslash of
+    // the quoted text is written twice (a lone `\"` is refused there).
+    std::string quoted = "\"";
     for (char c : executable_.string()) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += "\" --minimized";
+    std::string exec;
+    for (char c : quoted) {
+        if (c == '\\')
             exec += '\\';
         exec += c;
     }
-    exec += "\" --minimized";
     return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(PRODUCT_NAME) +
            "\nExec=" + exec + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
