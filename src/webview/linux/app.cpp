@@ -183,10 +183,14 @@ void on_destroy(GtkWidget*, gpointer data)
 
 // ---- the scheme
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+// The web context keeps a scheme's handler for the process's life and
+// refuses a second one, so the handler is registered once and serves the
+// application that exists now (main thread only).
+App::Impl* serving_app = nullptr;
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
 {
-    auto* impl = static_cast<App::Impl*>(data);
-    const AssetTable* table = impl->app.context().assets;
+    const AssetTable* table = serving_app ? serving_app->app.context().assets : nullptr;
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::optional<ServedAsset> asset;
     if (table)
@@ -431,14 +435,19 @@ CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view n
 App::App(AppContext context) : context_(std::move(context)), impl_(std::make_unique<Impl>(*this))
 {
     mark_main_thread();
-    WebKitWebContext* web = webkit_web_context_get_default();
-    std::string scheme(APP_SCHEME);
-    webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, impl_.get(), nullptr);
-    // Every page comes from the embedded table: nothing worth caching.
-    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    static const bool registered = [] {
+        WebKitWebContext* web = webkit_web_context_get_default();
+        std::string scheme(APP_SCHEME);
+        webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, nullptr, nullptr);
+        // Every page comes from the embedded table: nothing worth caching.
+        webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        return true;
+    }();
+    (void)registered;
+    serving_app = impl_.get();
     if (context_.default_icon) {
         GdkPixbuf* icon = pixbuf_of(*context_.default_icon);
         gtk_window_set_default_icon(icon);
@@ -455,6 +464,8 @@ App::~App()
         gtk_widget_destroy(record->window);
     }
     impl_->windows.clear();
+    if (serving_app == impl_.get())
+        serving_app = nullptr;
     if (impl_->loop)
         g_main_loop_unref(impl_->loop);
 }

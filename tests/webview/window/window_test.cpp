@@ -3,6 +3,7 @@
 // side through the bridge and reports what it saw.
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <brotli/encode.h>
@@ -55,6 +56,34 @@ std::string compress(const std::string& bytes)
     out.resize(size);
     return out;
 }
+
+// An asset table holding one page document.
+struct OnePageTable {
+    explicit OnePageTable(const std::string& document)
+        : stored(compress(document)), hash(build_perfect_hash(keys))
+    {
+        entries[0] = {keys[0], {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}};
+        table = {hash.value().hash_key, hash->displacements, entries, ""};
+    }
+    std::string stored;
+    std::string_view keys[1] = {"/index.html"};
+    std::optional<PerfectHash> hash;
+    AssetEntry entries[1];
+    AssetTable table;
+};
+
+// Stops the test when a page never reports.
+struct ReportDeadline {
+    ReportDeadline()
+        : source(g_timeout_add_seconds(30, +[](gpointer) -> gboolean {
+              std::fputs("the pages did not report within 30 s\n", stderr);
+              std::exit(1);
+          }, nullptr))
+    {
+    }
+    ~ReportDeadline() { g_source_remove(source); }
+    guint source;
+};
 
 TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
 {
@@ -159,6 +188,37 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
               Json({{"error", "Command plugin:dialog|message not allowed by ACL"}}));
     EXPECT_TRUE(pool_off_main);
     EXPECT_TRUE(duplicate_refused);
+}
+
+// The scheme stays registered with the web context for the process's
+// life; each application serves its own table while it exists.
+TEST(WebViewWindow, ALaterApplicationServesItsOwnPages)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+    for (std::string mark : {"one", "two"}) {
+        SCOPED_TRACE(mark);
+        OnePageTable page("<!doctype html><html><body><script>window.__VX__.invoke(\"report\", { mark: " +
+                          dump_compact(OrderedJson(mark)) + " });</script></body></html>");
+        AppContext context;
+        WindowConfig config;
+        config.label = "main";
+        context.windows = {config};
+        context.assets = &page.table;
+        App app(std::move(context));
+        Json report;
+        app.set_command_handler(
+            [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
+                if (name == "report") {
+                    report = args;
+                    app.exit(0);
+                }
+                return OrderedJson(nullptr);
+            },
+            {});
+        ReportDeadline deadline;
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(report, Json({{"mark", mark}}));
+    }
 }
 
 } // namespace
