@@ -42,6 +42,9 @@ bool opens_outside(std::string_view uri)
 
 struct WindowRecord {
     std::string label;
+    // Tells this window apart from a later one under the same label, whose
+    // page numbers its calls afresh.
+    std::uint64_t serial = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     App::Impl* owner = nullptr;
@@ -56,6 +59,7 @@ struct App::Impl {
     WindowEventHandler on_window_event;
     std::function<std::expected<void, std::string>(App&)> setup;
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
+    std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
     GMainLoop* loop = nullptr;
     int exit_code = 0;
@@ -70,6 +74,13 @@ struct App::Impl {
         return it == windows.end() ? nullptr : it->second.get();
     }
 
+    // The window that sent a call, if it still exists.
+    WindowRecord* find(std::string_view label, std::uint64_t serial) const
+    {
+        WindowRecord* record = find(label);
+        return record && record->serial == serial ? record : nullptr;
+    }
+
     void evaluate(WindowRecord& record, const std::string& script)
     {
         webkit_web_view_evaluate_javascript(record.view, script.c_str(), -1, nullptr, nullptr,
@@ -78,9 +89,9 @@ struct App::Impl {
 
     // Main thread. The id is a number chosen by the page; the value is
     // JSON text wrapped once more as a JSON string.
-    void settle(std::string_view label, std::int64_t id, const CommandResult& result)
+    void settle(std::string_view label, std::uint64_t serial, std::int64_t id, const CommandResult& result)
     {
-        WindowRecord* record = find(label);
+        WindowRecord* record = find(label, serial);
         if (!record)
             return;
         std::string text = result ? dump_compact(*result) : dump_compact(OrderedJson(result.error()));
@@ -89,15 +100,15 @@ struct App::Impl {
         evaluate(*record, script);
     }
 
-    void reply_later(std::string label, std::int64_t id, CommandResult result)
+    void reply_later(std::string label, std::uint64_t serial, std::int64_t id, CommandResult result)
     {
-        post_to_main([alive = alive, this, label = std::move(label), id, result = std::move(result)] {
+        post_to_main([alive = alive, this, label = std::move(label), serial, id, result = std::move(result)] {
             if (alive->load())
-                settle(label, id, result);
+                settle(label, serial, id, result);
         });
     }
 
-    void handle_message(std::string label, const std::string& text);
+    void handle_message(std::string label, std::uint64_t serial, const std::string& text);
     CommandResult plugin_command(WindowRecord& record, std::string_view name, const Json& args,
                                  std::int64_t id, bool& answered_later);
     std::expected<void, std::string> create(const WindowConfig& config);
@@ -120,10 +131,10 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     std::string message(text);
     g_free(text);
     // Handled outside WebKit's signal emission.
-    post_to_main([owner = record->owner, label = record->label, message = std::move(message),
-                  alive = record->owner->alive] {
+    post_to_main([owner = record->owner, label = record->label, serial = record->serial,
+                  message = std::move(message), alive = record->owner->alive] {
         if (alive->load())
-            owner->handle_message(label, message);
+            owner->handle_message(label, serial, message);
     });
 }
 
@@ -229,6 +240,7 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
         return std::unexpected("a window labelled " + config.label + " already exists");
     auto record = std::make_unique<WindowRecord>();
     record->label = config.label;
+    record->serial = ++next_serial;
     record->owner = this;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -301,9 +313,9 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     return {};
 }
 
-void App::Impl::handle_message(std::string label, const std::string& text)
+void App::Impl::handle_message(std::string label, std::uint64_t serial, const std::string& text)
 {
-    WindowRecord* record = find(label);
+    WindowRecord* record = find(label, serial);
     if (!record)
         return;
     auto message = parse_json_strict(text);
@@ -313,42 +325,42 @@ void App::Impl::handle_message(std::string label, const std::string& text)
     const Json* cmd = message->contains("cmd") ? &(*message)["cmd"] : nullptr;
     const Json* args = message->contains("args") ? &(*message)["args"] : nullptr;
     if (!cmd || !cmd->is_string()) {
-        settle(label, id, std::unexpected("invalid command message"));
+        settle(label, serial, id, std::unexpected("invalid command message"));
         return;
     }
     const std::string name = cmd->get<std::string>();
     static const Json empty = Json::object();
     if (args && !args->is_object()) {
-        settle(label, id, std::unexpected("invalid args for command " + name + ": expected an object"));
+        settle(label, serial, id, std::unexpected("invalid args for command " + name + ": expected an object"));
         return;
     }
     const Json& arguments = args ? *args : empty;
 
     if (name.starts_with("plugin:")) {
         if (auto allowed = check_plugin_command(name, label, true); !allowed) {
-            settle(label, id, std::unexpected(allowed.error()));
+            settle(label, serial, id, std::unexpected(allowed.error()));
             return;
         }
         bool later = false;
         CommandResult result = plugin_command(*record, name, arguments, id, later);
         if (!later)
-            settle(label, id, result);
+            settle(label, serial, id, result);
         return;
     }
     if (!handler) {
-        settle(label, id, std::unexpected("command " + name + " not found"));
+        settle(label, serial, id, std::unexpected("command " + name + " not found"));
         return;
     }
     if (on_pool && on_pool(name)) {
-        boost::asio::post(pool, [this, alive = alive, handler = handler, label, id, name,
+        boost::asio::post(pool, [this, alive = alive, handler = handler, label, serial, id, name,
                                  arguments = Json(arguments)] {
             CommandResult result = handler(label, name, arguments);
             if (alive->load())
-                reply_later(label, id, std::move(result));
+                reply_later(label, serial, id, std::move(result));
         });
         return;
     }
-    settle(label, id, handler(label, name, arguments));
+    settle(label, serial, id, handler(label, name, arguments));
 }
 
 CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view name, const Json& args,
@@ -405,10 +417,11 @@ CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view n
         struct Pending {
             Impl* impl;
             std::string label;
+            std::uint64_t serial;
             std::int64_t id;
             std::shared_ptr<std::atomic<bool>> alive;
         };
-        auto* pending = new Pending{this, record.label, id, alive};
+        auto* pending = new Pending{this, record.label, record.serial, id, alive};
         g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
             std::unique_ptr<Pending> p(static_cast<Pending*>(data));
             OrderedJson result = nullptr;
@@ -419,7 +432,7 @@ CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view n
                 }
             }
             if (p->alive->load())
-                p->impl->settle(p->label, p->id, result);
+                p->impl->settle(p->label, p->serial, p->id, result);
             g_object_unref(dialog);
         }), pending);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);

@@ -3,6 +3,8 @@
 // side through the bridge and reports what it saw.
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -219,6 +221,64 @@ TEST(WebViewWindow, ALaterApplicationServesItsOwnPages)
         EXPECT_EQ(app.run(), 0);
         EXPECT_EQ(report, Json({{"mark", mark}}));
     }
+}
+
+// A window closed while its command still runs, and a new one under the
+// same label: the late answer belongs to the closed page, not to the new
+// page's call that happens to carry the same number.
+TEST(WebViewWindow, ALateAnswerDoesNotReachANewPageUnderTheSameLabel)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+
+    const std::string document = R"HTML(<!doctype html><html><body><script>
+(async () => {
+  const vx = window.__VX__;
+  const got = await vx.invoke("hold", { tag: window.__TAG__ });
+  await vx.invoke("report", { tag: window.__TAG__, got });
+})();
+</script></body></html>)HTML";
+    OnePageTable page(document);
+    auto window = [](std::string tag) {
+        WindowConfig config;
+        config.label = "pet";
+        config.title = "test " + tag;
+        config.init_script = "window.__TAG__ = " + dump_compact(OrderedJson(tag)) + ";";
+        return config;
+    };
+    AppContext context;
+    context.windows = {window("first")};
+    context.assets = &page.table;
+    App app(std::move(context));
+
+    std::promise<void> release_first;
+    std::shared_future<void> first_released = release_first.get_future().share();
+    Json report;
+    app.set_command_handler(
+        [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
+            if (name == "report") {
+                report = args;
+                app.exit(0);
+                return OrderedJson(nullptr);
+            }
+            const std::string tag = args.at("tag");
+            if (tag == "first") {
+                // Close the asking window and open its successor meanwhile.
+                post_to_main([&app, &window] {
+                    app.destroy_window("pet");
+                    app.create_window(window("second"));
+                });
+                first_released.wait();
+            } else {
+                release_first.set_value();
+                // Time for the first answer to reach the main loop.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            return OrderedJson(tag);
+        },
+        [](std::string_view name) { return name == "hold"; });
+    ReportDeadline deadline;
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(report, Json({{"tag", "second"}, {"got", "second"}}));
 }
 
 } // namespace
