@@ -1,6 +1,8 @@
 #include "webview/plugins.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -116,6 +118,37 @@ TEST(SingleInstance, ALeftoverSocketOfAnEndedRunDoesNotBlockTheStart)
     auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
     EXPECT_EQ(role, SingleInstance::Outcome::Primary);
     EXPECT_TRUE(guard);
+}
+
+// Starts at the same moment (a double click on the launcher): one of them
+// runs, every other hands over to it.
+TEST(SingleInstance, StartsAtOnceLeaveExactlyOnePrimary)
+{
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        auto socket = dir / "app.sock";
+        constexpr int starts = 6;
+        std::atomic<int> ready{0};
+        std::vector<std::unique_ptr<SingleInstance>> guards(starts);
+        std::vector<SingleInstance::Outcome> roles(starts);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < starts; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < starts) { }
+                auto [role, guard] = SingleInstance::acquire(socket, {"vornelix"}, "/", [](auto, auto) { });
+                roles[i] = role;
+                guards[i] = std::move(guard);
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        int primaries = 0;
+        for (auto role : roles)
+            primaries += role == SingleInstance::Outcome::Primary;
+        ASSERT_EQ(primaries, 1) << "round " << round;
+        guards.clear();  // while the folder still exists
+    }
 }
 
 } // namespace

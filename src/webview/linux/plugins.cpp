@@ -4,6 +4,10 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
 #include <libnotify/notify.h>
@@ -231,6 +235,31 @@ bool hand_over(const std::filesystem::path& path, const std::vector<std::string>
     return sent;
 }
 
+// Held while a start looks for a running instance and, finding none, takes
+// the socket: two starts at once would otherwise each remove the other's
+// fresh socket and both run.
+class StartLock {
+public:
+    explicit StartLock(const std::filesystem::path& socket_path)
+        : fd_(::open((socket_path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        // Without a lock file the start goes on unguarded, as before.
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
+        }
+    }
+    ~StartLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { }
@@ -248,12 +277,16 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
     const std::filesystem::path& socket_path, const std::vector<std::string>& args,
     const std::string& cwd, Handler handler)
 {
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(socket_path.parent_path(), ec);
+    }
+    StartLock lock(socket_path);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (hand_over(socket_path, args, cwd))
             return {Outcome::HandedOver, nullptr};
         // Nobody listens: a leftover socket file of an ended run goes.
         std::error_code ec;
-        std::filesystem::create_directories(socket_path.parent_path(), ec);
         std::filesystem::remove(socket_path, ec);
 
         auto impl = std::make_unique<Impl>();
