@@ -42,8 +42,9 @@ bool opens_outside(std::string_view uri)
 
 struct WindowRecord {
     std::string label;
-    // Tells this window apart from a later one under the same label, whose
-    // page numbers its calls afresh.
+    // Tells the document that sent a call apart from a later one: after a
+    // reload, or in a later window under the same label. Each numbers its
+    // calls afresh.
     std::uint64_t serial = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -180,9 +181,26 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data)
     return FALSE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        auto* record = static_cast<WindowRecord*>(data);
+        record->serial = ++record->owner->next_serial;
+    }
+}
+
+// The web view and its content manager may outlive the record for a
+// moment while the window comes down.
+void disconnect_view(WindowRecord* record)
+{
+    g_signal_handlers_disconnect_by_data(record->view, record);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
+}
+
 void on_destroy(GtkWidget*, gpointer data)
 {
     auto* record = static_cast<WindowRecord*>(data);
+    disconnect_view(record);
     // The record goes with its window; later requests find nothing.
     auto& windows = record->owner->windows;
     auto it = windows.find(record->label);
@@ -270,6 +288,7 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     // about 80 MB smaller than GPU compositing.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record.get());
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
@@ -474,6 +493,7 @@ App::~App()
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
         g_signal_handlers_disconnect_by_data(record->window, record.get());
+        disconnect_view(record.get());
         gtk_widget_destroy(record->window);
     }
     impl_->windows.clear();

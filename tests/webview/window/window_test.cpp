@@ -281,5 +281,57 @@ TEST(WebViewWindow, ALateAnswerDoesNotReachANewPageUnderTheSameLabel)
     EXPECT_EQ(report, Json({{"tag", "second"}, {"got", "second"}}));
 }
 
+// The page reloads (the web view's own menu offers it) while a command of
+// the earlier document still runs: its answer must not settle the reloaded
+// document's call of the same number.
+TEST(WebViewWindow, ALateAnswerDoesNotReachTheReloadedPage)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+
+    OnePageTable page(R"HTML(<!doctype html><html><body><script>
+(async () => {
+  const vx = window.__VX__;
+  if (window.name !== "reloaded") {
+    window.name = "reloaded";
+    vx.invoke("hold", { tag: "first" });
+    location.reload();
+    return;
+  }
+  const got = await vx.invoke("hold", { tag: "second" });
+  await vx.invoke("report", { got });
+})();
+</script></body></html>)HTML");
+    AppContext context;
+    WindowConfig config;
+    config.label = "main";
+    context.windows = {config};
+    context.assets = &page.table;
+    App app(std::move(context));
+
+    std::promise<void> release_first;
+    std::shared_future<void> first_released = release_first.get_future().share();
+    Json report;
+    app.set_command_handler(
+        [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
+            if (name == "report") {
+                report = args;
+                app.exit(0);
+                return OrderedJson(nullptr);
+            }
+            const std::string tag = args.at("tag");
+            if (tag == "first") {
+                first_released.wait();
+            } else {
+                release_first.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            return OrderedJson(tag);
+        },
+        [](std::string_view name) { return name == "hold"; });
+    ReportDeadline deadline;
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(report, Json({{"got", "second"}}));
+}
+
 } // namespace
 } // namespace vx
