@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -64,15 +65,6 @@ std::optional<AppContext> build_context_on_big_stack(int& exit_code)
         exit_code = 101;
     }
     return std::move(job.context);
-}
-
-bool has_argument(int argc, char** argv, std::string_view wanted)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == wanted)
-            return true;
-    }
-    return false;
 }
 
 // End-to-end tests name a file here; each answered get_state adds a line.
@@ -139,8 +131,13 @@ int run_normal(int argc, char** argv)
         },
         runs_as_task);
     int code = app.run();
-    running = nullptr;
-    return code;
+    // The process ends here, as the event loop asked: the quit handler has
+    // done the bookkeeping, and the threads started at set-up (and commands
+    // still at work) are not waited for nor left to meet a half-destroyed
+    // Program.
+    single.reset(); // the next start needn't find our socket gone stale
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 } // namespace vx
