@@ -6,7 +6,9 @@
 #  - closing the main window hides it and the program keeps running;
 #  - a second start hands over, exits 0 and brings the first window forward;
 #  - with --minimized the main window stays hidden, and the companion window
-#    appears when the settings ask for it.
+#    appears when the settings ask for it;
+#  - the tray's quit item ends the program with code 0 and a clean-exit
+#    marker.
 # Keeps screenshots in BUILD_DIR/screenshots.
 #   program_test.sh PROGRAM X11_WINDOWS BUILD_DIR
 set -euo pipefail
@@ -32,7 +34,14 @@ stop_program() {
   fi
   pid=""
 }
-trap 'stop_program; rm -rf "$work"' EXIT
+bus_pid=""
+stop_bus() {
+  if [ -n "$bus_pid" ]; then
+    kill "$bus_pid" 2>/dev/null || true
+  fi
+  bus_pid=""
+}
+trap 'stop_program; stop_bus; rm -rf "$work"' EXIT
 
 fail() {
   echo "program test: $*" >&2
@@ -122,4 +131,37 @@ wait_for 10 "the second start showing the minimized main window" visible "$main_
 visible "$companion_title" || fail "the companion window went away"
 stop_program
 
-echo "program test: page loaded and answered, close hides, second start brings forward, --minimized stays hidden, companion shown"
+# Quit from the tray menu, on a session bus of the test's own (no tray host
+# is needed to reach the menu). Several times: a teardown that races the
+# background threads fails only now and then.
+bus_info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" || fail "no session bus"
+bus_pid="$(sed -n 2p <<<"$bus_info")"
+export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus_info")"
+export NO_AT_BRIDGE=1
+tray_menu() {
+  gdbus call --session --dest "org.kde.StatusNotifierItem-$pid-1" --object-path /MenuBar \
+    --method "com.canonical.dbusmenu.$1" "${@:2}"
+}
+quit_menu_ready() { tray_menu GetLayout 0 1 '[]' 2>/dev/null | grep -q "(2, {'label': <'Çık'>"; }
+for round in 1 2 3; do
+  use_home "quit$round"
+  start_program
+  wait_for 30 "the page's get_state answered" answered main
+  wait_for 10 "the tray menu with its quit item" quit_menu_ready
+  sleep 1 # the engine and the watcher at work when the quit comes
+  tray_menu Event 2 clicked '<0>' 0 >/dev/null || fail "the quit item did not take the click"
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program still runs 10 s after the tray's quit"
+  code=0
+  wait "$pid" || code=$?
+  pid=""
+  [ "$code" -eq 0 ] || fail "quitting from the tray ended the program with $code (round $round)"
+  grep -q '"cleanExit":true' "$XDG_DATA_HOME/$identifier/session.json" ||
+    fail "the session marker does not say the exit was clean"
+done
+stop_bus
+
+echo "program test: page loaded and answered, close hides, second start brings forward, --minimized stays hidden, companion shown, tray quit exits 0"
