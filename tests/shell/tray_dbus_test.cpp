@@ -332,6 +332,35 @@ TEST_F(TrayBus, MenuShowsTheItemsInOrderAndReportsClicks)
     EXPECT_EQ(menu_items_, (std::vector<std::string>{"quit", "show", "show"}));
 }
 
+// Hosts refresh a menu by asking for the properties of some entries, or of
+// all of them with an empty id list.
+TEST_F(TrayBus, GroupPropertiesOfTheAskedEntriesOrOfAll)
+{
+    create_tray();
+    const auto group = [&](std::vector<std::int32_t> ids) {
+        Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "GetGroupProperties",
+                             g_variant_new("(@ai@as)",
+                                           g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ids.data(), ids.size(),
+                                                                     sizeof(std::int32_t)),
+                                           g_variant_new_strv(nullptr, 0)));
+        std::vector<std::pair<std::int32_t, std::string>> out;
+        if (!reply)
+            return out;
+        g_autoptr(GVariant) entries = g_variant_get_child_value(reply.get(), 0);
+        for (gsize i = 0; i < g_variant_n_children(entries); ++i) {
+            std::int32_t id = -1;
+            g_autoptr(GVariant) props = nullptr;
+            g_variant_get_child(entries, i, "(i@a{sv})", &id, &props);
+            const char* label = nullptr;
+            out.emplace_back(id, g_variant_lookup(props, "label", "&s", &label) ? label : "");
+        }
+        return out;
+    };
+    using Entries = std::vector<std::pair<std::int32_t, std::string>>;
+    EXPECT_EQ(group({}), (Entries{{0, ""}, {1, "A\xC3\xA7"}, {2, "\xC3\x87\xC4\xB1k"}}));
+    EXPECT_EQ(group({2, 99}), (Entries{{2, "\xC3\x87\xC4\xB1k"}}));
+}
+
 TEST_F(TrayBus, RenamingUpdatesTheLayoutAndTellsTheHost)
 {
     create_tray();

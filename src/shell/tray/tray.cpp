@@ -424,7 +424,12 @@ struct Tray::Impl {
             const auto filter = string_list(names);
             GVariantBuilder b;
             g_variant_builder_init(&b, G_VARIANT_TYPE("a(ia{sv})"));
-            for (std::int32_t id : int_list(ids))
+            // No ids asks for every entry of the menu, the menu itself included.
+            std::vector<std::int32_t> wanted_ids = int_list(ids);
+            if (wanted_ids.empty())
+                for (std::int32_t id = 0; std::size_t(id) <= self->config.items.size(); ++id)
+                    wanted_ids.push_back(id);
+            for (std::int32_t id : wanted_ids)
                 if (id == 0 || self->is_item(id))
                     g_variant_builder_add(&b, "(i@a{sv})", id, self->properties(id, filter));
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&b)));
