@@ -231,10 +231,15 @@ void on_tray_menu_event(Program& program, std::string_view id)
         show_main_window(program);
         return;
     }
-    if (id != kTrayQuitId || !program.core)
+    if (id != kTrayQuitId || !program.core || program.quitting)
         return;
-    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) == QuitOutcome::Quit)
+    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) == QuitOutcome::Quit) {
+        // The loop ends only after this handler. A quit click that comes in
+        // meanwhile must not run the quit again: the hosts state stays
+        // claimed by this one, and a second removal would wait for it forever.
+        program.quitting = true;
         program.app.exit(0);
+    }
 }
 
 bool runs_as_task(std::string_view name)

@@ -70,6 +70,8 @@ struct Program {
     std::atomic<Core*> core_for_events{nullptr};
     std::unique_ptr<BridgeServer> bridge_server;
     std::unique_ptr<Tray> tray;
+    // Main thread only: the tray's quit has run and the loop is ending.
+    bool quitting = false;
 };
 
 // The set-up hook: runs once on the main thread before the loop handles any

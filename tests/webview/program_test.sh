@@ -149,7 +149,14 @@ for round in 1 2 3; do
   wait_for 30 "the page's get_state answered" answered main
   wait_for 10 "the tray menu with its quit item" quit_menu_ready
   sleep 1 # the engine and the watcher at work when the quit comes
-  tray_menu Event 2 clicked '<0>' 0 >/dev/null || fail "the quit item did not take the click"
+  if [ "$round" -eq 3 ]; then
+    # Clicks can arrive while the quit is at work (hosts batch them, or queue
+    # them behind an elevation prompt): the first one quits, the rest don't.
+    tray_menu EventGroup '[(2, "clicked", <0>, uint32 0), (2, "clicked", <0>, uint32 0)]' >/dev/null ||
+      fail "the quit item did not take the clicks"
+  else
+    tray_menu Event 2 clicked '<0>' 0 >/dev/null || fail "the quit item did not take the click"
+  fi
   for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
