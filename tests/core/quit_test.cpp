@@ -72,5 +72,26 @@ TEST(QuitFromTray, RecordsAStoppedSessionBeforeMarkingTheExit)
     EXPECT_EQ(stats.sessions[0].focus_ms, 120'000u);
 }
 
+// The hosts block goes last: by then the session is recorded and the marker
+// says the exit is clean, so a guardian started nothing even if the removal
+// hangs on an elevation prompt.
+TEST(QuitFromTray, RemovesTheHostsBlockAfterTheStopAndTheCleanMarker)
+{
+    CoreFixture f;
+    f.core->session.with([&](SessionInfo& s) { s = running("focus", f.clock.now_ms()); });
+    bool removal_ran = false;
+    quit_from_tray(*f.core, [&](Core& core) {
+        removal_ran = true;
+        EXPECT_FALSE(core.session.copy().running);
+        EXPECT_EQ(core.stats.copy().sessions.size(), 1u);
+        auto marker = read_session_json(core.data_dir);
+        ASSERT_TRUE(marker);
+        EXPECT_TRUE(marker->cleanExit);
+        EXPECT_FALSE(marker->session.running);
+        EXPECT_TRUE(core.guard.copy().cleanExit);
+    });
+    EXPECT_TRUE(removal_ran);
+}
+
 } // namespace
 } // namespace vx
