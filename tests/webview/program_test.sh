@@ -138,8 +138,8 @@ bus_info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" || fa
 bus_pid="$(sed -n 2p <<<"$bus_info")"
 export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus_info")"
 export NO_AT_BRIDGE=1
-tray_menu() {
-  gdbus call --session --dest "org.kde.StatusNotifierItem-$pid-1" --object-path /MenuBar \
+tray_menu() { # UTF-8 output whatever the caller's locale, for the labels
+  LC_ALL=C.UTF-8 gdbus call --session --dest "org.kde.StatusNotifierItem-$pid-1" --object-path /MenuBar \
     --method "com.canonical.dbusmenu.$1" "${@:2}"
 }
 quit_menu_ready() { tray_menu GetLayout 0 1 '[]' 2>/dev/null | grep -q "(2, {'label': <'Çık'>"; }
