@@ -105,10 +105,6 @@ int run_normal(int argc, char** argv)
     if (!context)
         return exit_code;
 
-    // The pages are drawn in software (see the web view's settings), so the
-    // toolkit's own OpenGL set-up would only cost memory and a dozen
-    // rasteriser threads; a user's own choice is kept.
-    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("error while running the application: cannot open a display\n", stderr);
         return 1;
