@@ -5,14 +5,12 @@
 
 namespace vx {
 
-std::vector<AppEntry> collect_running_apps(RunningProcessSource& processes)
+std::vector<AppEntry> collect_running_apps(std::span<const ProcessEntry> processes, std::uint32_t own_pid)
 {
-    std::vector<RunningProcess> snapshot = processes.snapshot();
-    std::uint32_t own = processes.own_pid();
     std::vector<AppEntry> list;
     SeenSet seen;
-    for (const auto& process : snapshot) {
-        if (process.pid == own || !process.path)
+    for (const auto& process : processes) {
+        if (process.pid == own_pid || !process.path)
             continue;
         const std::string& path = *process.path;
         if (is_in_windows_dir(path) || file_name_of(path).empty())

@@ -1,13 +1,17 @@
 #pragma once
 // The programs that run now, once each by image name, sorted by name.
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pickers/app_entry.h"
-#include "pickers/process_source.h"
+#include "platform/process_table.h"
 
 namespace vx {
 
-std::vector<AppEntry> collect_running_apps(RunningProcessSource& processes);
+// From a snapshot of the process table (the one the watcher reads, so both
+// name a program alike), leaving out this process.
+std::vector<AppEntry> collect_running_apps(std::span<const ProcessEntry> processes, std::uint32_t own_pid);
 
 } // namespace vx

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include "test_helpers.h"
-#include "pickers/linux/platform_process_source.h"
 #include "pickers/pickers.h"
 #include "pickers/running_apps.h"
 #include "support/fakes.h"
@@ -20,37 +19,33 @@ extern char** environ;
 namespace vx {
 namespace {
 
-class FakeProcesses final : public RunningProcessSource {
-public:
-    std::vector<RunningProcess> processes;
-    std::uint32_t own = 1;
-    std::vector<RunningProcess> snapshot() override { return processes; }
-    std::uint32_t own_pid() override { return own; }
-};
+// A process table row; an empty image name is taken from the path.
+ProcessEntry process(std::uint32_t pid, std::optional<std::string> path, std::string image_name = {})
+{
+    return ProcessEntry{.pid = pid, .image_name = std::move(image_name), .path = std::move(path)};
+}
 
 TEST(CollectRunningApps, FiltersDedupsAndSorts)
 {
     test::EnvGuard windir("WINDIR", std::nullopt);
-    FakeProcesses table;
-    table.own = 10;
-    table.processes = {
-        {10, "/opt/vornelix/vornelix"},            // this program: skipped
-        {11, "/opt/vornelix/vornelix"},            // another copy: listed
-        {12, std::nullopt},                        // no path
-        {13, "C:\\Windows\\explorer.exe"},         // system folder
-        {14, "C:\\Windows.old\\legacy.exe"},       // prefix of the system folder
-        {15, "/opt/zed/Editor.EXE"},
-        {16, "/opt/other/editor.exe"},             // same image name: first wins
-        {17, "/usr/lib/chromium/chromium"},
-        {18, "/usr/lib/chromium/chromium"},        // many processes, one entry
-        {19, "/usr/bin/python3.11"},
-        {20, "/opt/tools/"},                       // no file name
-        {21, "/opt/b/Same"},
-        {22, "/opt/a/same.sh"},                    // equal lower-cased name: found order
-        {23, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"}, // named as the watcher names it
-        {24, "/usr/lib/wine/wine64-preloader", "notepad++.EXE"},
+    const std::vector<ProcessEntry> table = {
+        process(10, "/opt/vornelix/vornelix"),            // this program: skipped
+        process(11, "/opt/vornelix/vornelix"),            // another copy: listed
+        process(12, std::nullopt),                        // no path
+        process(13, "C:\\Windows\\explorer.exe"),         // system folder
+        process(14, "C:\\Windows.old\\legacy.exe"),       // prefix of the system folder
+        process(15, "/opt/zed/Editor.EXE"),
+        process(16, "/opt/other/editor.exe"),             // same image name: first wins
+        process(17, "/usr/lib/chromium/chromium"),
+        process(18, "/usr/lib/chromium/chromium"),        // many processes, one entry
+        process(19, "/usr/bin/python3.11"),
+        process(20, "/opt/tools/"),                       // no file name
+        process(21, "/opt/b/Same"),
+        process(22, "/opt/a/same.sh"),                    // equal lower-cased name: found order
+        process(23, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"), // named as the watcher names it
+        process(24, "/usr/lib/wine/wine64-preloader", "notepad++.EXE"),
     };
-    auto list = collect_running_apps(table);
+    auto list = collect_running_apps(table, 10);
     std::vector<AppEntry> expected = {
         {"chromium", "chromium.exe", "/usr/lib/chromium/chromium"},
         {"Editor", "Editor.EXE", "/opt/zed/Editor.EXE"},
@@ -65,11 +60,9 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
 
 TEST(CollectRunningApps, NothingLeftGivesAnEmptyList)
 {
-    FakeProcesses table;
-    table.own = 5;
-    table.processes = {{5, "/opt/me"}, {6, std::nullopt}};
-    EXPECT_TRUE(collect_running_apps(table).empty());
-    EXPECT_EQ(dump_compact(to_json(collect_running_apps(table))), "[]");
+    const std::vector<ProcessEntry> table = {process(5, "/opt/me"), process(6, std::nullopt)};
+    EXPECT_TRUE(collect_running_apps(table, 5).empty());
+    EXPECT_EQ(dump_compact(to_json(collect_running_apps(table, 5))), "[]");
 }
 
 // A copy of sleep under a name no other process has, started for real.
@@ -126,15 +119,15 @@ TEST(ListRunningApps, ListsAProgramStartedOnThisMachine)
     EXPECT_EQ(found->at("exe"), program.name() + ".exe");
 }
 
-TEST(PlatformProcessSource, GivesPathsOfLiveProcessesAndOwnId)
+// The pickers read the table without parent ids; paths and image names are there.
+TEST(ListRunningApps, TheTableWithoutParentsGivesPathsAndImageNames)
 {
     UniqueProgram program;
-    PlatformProcessSource table;
-    EXPECT_EQ(table.own_pid(), static_cast<std::uint32_t>(::getpid()));
+    auto table = make_process_table();
     bool seen = false;
-    for (const auto& process : table.snapshot())
-        seen = seen || (process.pid == static_cast<std::uint32_t>(program.pid()) && process.path == program.path() &&
-                        process.image_name == program.name() + ".exe");
+    for (const auto& entry : table->refresh(WithParents::no))
+        seen = seen || (entry.pid == static_cast<std::uint32_t>(program.pid()) && entry.path == program.path() &&
+                        entry.image_name == program.name() + ".exe");
     EXPECT_TRUE(seen);
 }
 

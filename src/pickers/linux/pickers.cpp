@@ -2,13 +2,15 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 #include "pickers/installed_apps.h"
 #include "pickers/linux/desktop_entry.h"
 #include "pickers/linux/desktop_shortcuts.h"
 #include "pickers/linux/icon_theme.h"
 #include "pickers/linux/packaged_apps.h"
-#include "pickers/linux/platform_process_source.h"
 #include "pickers/running_apps.h"
+#include "platform/process_table.h"
 
 namespace vx {
 
@@ -35,8 +37,8 @@ std::vector<DesktopIconSource::Launcher> machine_launchers()
 OrderedJson list_running_apps_json()
 {
     try {
-        PlatformProcessSource processes;
-        return to_json(collect_running_apps(processes));
+        auto table = make_process_table();
+        return to_json(collect_running_apps(table->refresh(WithParents::no), static_cast<std::uint32_t>(::getpid())));
     } catch (...) {
         return OrderedJson::array();
     }
