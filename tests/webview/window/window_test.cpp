@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -87,6 +88,40 @@ struct ReportDeadline {
     guint source;
 };
 
+// Pages call "hold" with a tag and end with "report". The call tagged
+// "first" is held (on the pool) until the one tagged "second" has come, so
+// its answer, its tag, arrives late; `on_first` runs when it comes in.
+struct HeldAnswers {
+    explicit HeldAnswers(App& app, std::function<void()> on_first = [] { }) : app(app), on_first(std::move(on_first))
+    {
+        app.set_command_handler(
+            [this](std::string_view, std::string_view name, const Json& args) -> CommandResult {
+                if (name == "report") {
+                    report = args;
+                    this->app.exit(0);
+                    return OrderedJson(nullptr);
+                }
+                const std::string tag = args.at("tag");
+                if (tag == "first") {
+                    this->on_first();
+                    first_released.wait();
+                } else {
+                    release_first.set_value();
+                    // Time for the first answer to reach the main loop.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+                return OrderedJson(tag);
+            },
+            [](std::string_view name) { return name == "hold"; });
+    }
+
+    App& app;
+    std::function<void()> on_first;
+    Json report;
+    std::promise<void> release_first;
+    std::shared_future<void> first_released = release_first.get_future().share();
+};
+
 TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
 {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
@@ -100,13 +135,7 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
         quoted += c;
     }
     document.replace(document.find("TRICKY"), 6, quoted);
-    std::string stored = compress(document);
-    std::string_view key = "/index.html";
-    std::vector<std::string_view> keys = {key};
-    auto hash = build_perfect_hash(keys);
-    ASSERT_TRUE(hash);
-    AssetEntry entries[] = {{key, {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}}};
-    AssetTable table{hash->hash_key, hash->displacements, entries, ""};
+    OnePageTable one_page(document);
 
     AppContext context;
     context.product_name = "Vornelix";
@@ -114,7 +143,7 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     main.label = "main";
     main.title = "test";
     context.windows = {main};
-    context.assets = &table;
+    context.assets = &one_page.table;
     App app(std::move(context));
 
     std::map<std::string, Json> reports;
@@ -250,35 +279,16 @@ TEST(WebViewWindow, ALateAnswerDoesNotReachANewPageUnderTheSameLabel)
     context.assets = &page.table;
     App app(std::move(context));
 
-    std::promise<void> release_first;
-    std::shared_future<void> first_released = release_first.get_future().share();
-    Json report;
-    app.set_command_handler(
-        [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
-            if (name == "report") {
-                report = args;
-                app.exit(0);
-                return OrderedJson(nullptr);
-            }
-            const std::string tag = args.at("tag");
-            if (tag == "first") {
-                // Close the asking window and open its successor meanwhile.
-                post_to_main([&app, &window] {
-                    app.destroy_window("pet");
-                    app.create_window(window("second"));
-                });
-                first_released.wait();
-            } else {
-                release_first.set_value();
-                // Time for the first answer to reach the main loop.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            }
-            return OrderedJson(tag);
-        },
-        [](std::string_view name) { return name == "hold"; });
+    // Close the asking window and open its successor meanwhile.
+    HeldAnswers answers(app, [&app, &window] {
+        post_to_main([&app, &window] {
+            app.destroy_window("pet");
+            app.create_window(window("second"));
+        });
+    });
     ReportDeadline deadline;
     EXPECT_EQ(app.run(), 0);
-    EXPECT_EQ(report, Json({{"tag", "second"}, {"got", "second"}}));
+    EXPECT_EQ(answers.report, Json({{"tag", "second"}, {"got", "second"}}));
 }
 
 // The page reloads (the web view's own menu offers it) while a command of
@@ -308,29 +318,10 @@ TEST(WebViewWindow, ALateAnswerDoesNotReachTheReloadedPage)
     context.assets = &page.table;
     App app(std::move(context));
 
-    std::promise<void> release_first;
-    std::shared_future<void> first_released = release_first.get_future().share();
-    Json report;
-    app.set_command_handler(
-        [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
-            if (name == "report") {
-                report = args;
-                app.exit(0);
-                return OrderedJson(nullptr);
-            }
-            const std::string tag = args.at("tag");
-            if (tag == "first") {
-                first_released.wait();
-            } else {
-                release_first.set_value();
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            }
-            return OrderedJson(tag);
-        },
-        [](std::string_view name) { return name == "hold"; });
+    HeldAnswers answers(app);
     ReportDeadline deadline;
     EXPECT_EQ(app.run(), 0);
-    EXPECT_EQ(report, Json({{"got", "second"}}));
+    EXPECT_EQ(answers.report, Json({{"got", "second"}}));
 }
 
 } // namespace
