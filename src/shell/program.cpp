@@ -21,6 +21,7 @@
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
 #include "pickers/pickers.h"
+#include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
 #include "shell/companion_rules.h"
 #include "shell/setup_order.h"
@@ -36,13 +37,10 @@ namespace {
 // The per-user application data folder joined with the identifier.
 std::expected<std::filesystem::path, std::string> resolve_data_dir()
 {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && *data_home == '/')
-        return std::filesystem::path(data_home) / APP_IDENTIFIER;
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        return std::filesystem::path(home) / ".local" / "share" / APP_IDENTIFIER;
-    return std::unexpected("neither XDG_DATA_HOME nor HOME names a folder");
+    std::filesystem::path data_home = xdg_data_home();
+    if (data_home.empty())
+        return std::unexpected("neither XDG_DATA_HOME nor HOME names a folder");
+    return data_home / APP_IDENTIFIER;
 }
 
 CompanionSettings companion_settings(Core& core)

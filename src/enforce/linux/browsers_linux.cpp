@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "enforce/browsers.h"
+#include "platform/linux/user_folders.h"
 #include "util/unicode.h"
 
 namespace vx {
@@ -130,16 +131,10 @@ std::vector<fs::path> split_paths(const char* value, std::vector<fs::path> fallb
 
 XdgPlaces XdgPlaces::from_environment()
 {
-    const char* home_env = std::getenv("HOME");
-    fs::path home = home_env ? home_env : "";
-    auto single = [](const char* name, fs::path fallback) {
-        const char* value = std::getenv(name);
-        return value && *value ? fs::path(value) : fallback;
-    };
     XdgPlaces places;
-    places.config_home = single("XDG_CONFIG_HOME", home / ".config");
+    places.config_home = xdg_config_home();
     places.config_dirs = split_paths(std::getenv("XDG_CONFIG_DIRS"), {"/etc/xdg"});
-    places.data_home = single("XDG_DATA_HOME", home / ".local" / "share");
+    places.data_home = xdg_data_home();
     places.data_dirs = split_paths(std::getenv("XDG_DATA_DIRS"), {"/usr/local/share", "/usr/share"});
     places.path_dirs = split_paths(std::getenv("PATH"), {"/usr/local/bin", "/usr/bin", "/bin"});
     return places;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "platform/linux/user_folders.h"
 #include "util/file_io.h"
 #include "util/unicode.h"
 
@@ -90,12 +91,6 @@ bool is_executable_file(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::filesystem::path home_folder()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::filesystem::path(home) : std::filesystem::path();
 }
 
 } // namespace
@@ -203,15 +198,6 @@ std::optional<std::filesystem::path> find_program(std::string_view program, std:
             return std::nullopt;
         search_path.remove_prefix(colon + 1);
     }
-}
-
-std::filesystem::path xdg_data_home()
-{
-    const char* value = std::getenv("XDG_DATA_HOME");
-    if (value && *value == '/')
-        return value;
-    std::filesystem::path home = home_folder();
-    return home.empty() ? home : home / ".local" / "share";
 }
 
 std::vector<std::filesystem::path> xdg_data_dirs()

@@ -53,8 +53,6 @@ std::optional<std::filesystem::path> find_program(std::string_view program, std:
 // default /usr/local/share and /usr/share), then the user's ($XDG_DATA_HOME,
 // by default ~/.local/share), each joined with "applications".
 std::vector<std::filesystem::path> xdg_application_folders();
-// $XDG_DATA_HOME or ~/.local/share; empty when neither is known.
-std::filesystem::path xdg_data_home();
 // The folders of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 std::vector<std::filesystem::path> xdg_data_dirs();
 

@@ -10,6 +10,7 @@
 #include "pickers/app_entry.h"
 #include "pickers/linux/desktop_entry.h"
 #include "platform/executable_name.h"
+#include "platform/linux/user_folders.h"
 #include "util/file_io.h"
 
 namespace vx {
@@ -63,15 +64,6 @@ std::string canonical_text(const std::string& path)
     std::error_code error;
     auto canonical = std::filesystem::canonical(path, error);
     return error ? path : canonical.string();
-}
-
-std::filesystem::path config_home()
-{
-    const char* value = std::getenv("XDG_CONFIG_HOME");
-    if (value && *value == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::filesystem::path(home) / ".config" : std::filesystem::path();
 }
 
 } // namespace
@@ -228,9 +220,9 @@ IconTheme IconTheme::system()
 {
     std::vector<std::filesystem::path> icons;
     std::vector<std::filesystem::path> pixmaps;
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        icons.push_back(std::filesystem::path(home) / ".icons");
+    std::filesystem::path home = home_folder();
+    if (!home.empty())
+        icons.push_back(home / ".icons");
     std::filesystem::path data_home = xdg_data_home();
     if (!data_home.empty()) {
         icons.push_back(data_home / "icons");
@@ -242,7 +234,7 @@ IconTheme IconTheme::system()
     }
     icons.push_back("/var/lib/flatpak/exports/share/icons");
     std::string theme = "Adwaita";
-    if (auto settings = read_whole_file(config_home() / "gtk-3.0" / "settings.ini")) {
+    if (auto settings = read_whole_file(xdg_config_home() / "gtk-3.0" / "settings.ini")) {
         if (auto group = key_file_group(*settings, "Settings")) {
             if (auto it = group->find("gtk-icon-theme-name"); it != group->end() && !it->second.empty())
                 theme = it->second;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "pickers/linux/desktop_entry.h"
+#include "platform/linux/user_folders.h"
 #include "util/file_io.h"
 
 namespace vx {

@@ -12,6 +12,7 @@
 #include <gio/gunixsocketaddress.h>
 #include <libnotify/notify.h>
 
+#include "platform/linux/user_folders.h"
 #include "util/file_io.h"
 #include "util/json.h"
 #include "webview/config.h"
@@ -67,9 +68,9 @@ Autostart::Autostart(std::filesystem::path entry, std::filesystem::path executab
 Autostart Autostart::for_current_user()
 {
     // Read afresh: GLib caches its user folders for the process's life.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base = config && *config ? std::filesystem::path(config)
-                                                   : std::filesystem::path(g_get_home_dir()) / ".config";
+    std::filesystem::path base = xdg_config_home();
+    if (base.empty())
+        base = std::filesystem::path(g_get_home_dir()) / ".config";
     return Autostart(base / "autostart" / (std::string(APP_IDENTIFIER) + ".desktop"),
                      current_executable());
 }
