@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libcurl4-openssl-dev libsecret-1-dev libnotify-dev
   libglib2.0-dev libglib2.0-bin libgtk-3-dev libwebkit2gtk-4.1-dev
-  libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
+  libgdk-pixbuf-2.0-dev libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   libx11-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick
   librsvg2-bin webp clang libclang-rt-14-dev
