@@ -12,7 +12,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   libx11-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick
   librsvg2-bin webp clang libclang-rt-14-dev
-  chromium chromium-driver openssl libssl-dev
+  chromium chromium-driver webkit2gtk-driver openssl libssl-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
