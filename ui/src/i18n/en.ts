@@ -61,7 +61,7 @@ export const en: Readonly<Record<TextKey, string>> = {
   "apps.add": "Add an app",
   "apps.fromRunning": "From running apps",
   "apps.fromInstalled": "From installed apps",
-  "apps.fromFile": "Choose a file",
+  "apps.fromFile": "From a file",
   "apps.search": "Search",
   "apps.loading": "Loading the list",
   "apps.addBtn": "Add",
@@ -223,7 +223,7 @@ export const en: Readonly<Record<TextKey, string>> = {
   "dinoPage.tryingOn": "Preview: {item}",
   "dinoPage.equip": "Wear",
   "dinoPage.unequip": "Take off",
-  "dinoPage.worn": "Wearing",
+  "dinoPage.worn": "Worn",
   "dinoPage.color": "Color",
   "dinoPage.levelHint":
     "Your focus sessions level the dino up. All outfits and colors are unlocked from the start, so wear what you like.",
