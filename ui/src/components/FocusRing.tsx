@@ -4,7 +4,7 @@ export type RingTone = "focus" | "break";
 
 const centre = 130;
 const radius = 118;
-export const ringCircumference = 2 * Math.PI * radius;
+const ringCircumference = 2 * Math.PI * radius;
 
 interface FocusRingProps {
   fraction: number;

@@ -19,7 +19,7 @@ const placeholder = /\{([^{}]+)\}/g;
 // inserted as they are: the template is scanned once, a replacement function
 // keeps "$&"-style patterns literal, and inserted text is never scanned again.
 // Each given name fills its first placeholder only; later ones stay as written.
-export function fillPlaceholders(text: string, values: TextValues): string {
+function fillPlaceholders(text: string, values: TextValues): string {
   const filled = new Set<string>();
   return text.replace(placeholder, (written, name: string) => {
     if (filled.has(name) || !hasOwn(values, name)) return written;
