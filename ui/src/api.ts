@@ -69,3 +69,16 @@ export const api = {
   listInstalledApps: () => call<AppEntry[]>("list_installed_apps"),
   getAppIcons: (paths: string[]) => call<Record<string, string>>("get_app_icons", { paths }),
 };
+
+/**
+ * The text a screen's error line shows for a rejected call: the native side's
+ * message exactly as it came (commands reject with finished, localised text).
+ */
+export function errorText(reason: unknown): string {
+  return String(reason);
+}
+
+/** As `errorText`, but an error object gives its message rather than "Error: ...". */
+export function errorMessageText(reason: unknown): string {
+  return reason instanceof Error ? reason.message : String(reason);
+}
