@@ -1,12 +1,1 @@
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
-import type { ScreenProps } from "./ScreenProps";
-
-export function AppsPage(_props: ScreenProps) {
-  const t = useText();
-  return (
-    <section class="page">
-      <PageHeader title={t("apps.title")} />
-    </section>
-  );
-}
+export { AppsPage } from "./apps/AppsPage";
