@@ -1,12 +1,1 @@
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
-import type { ScreenProps } from "./ScreenProps";
-
-export function SitesPage(_props: ScreenProps) {
-  const t = useText();
-  return (
-    <section class="page">
-      <PageHeader title={t("sites.title")} />
-    </section>
-  );
-}
+export { SitesPage } from "./sites/SitesPage";
