@@ -1,12 +1,1 @@
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
-import type { ScreenProps } from "./ScreenProps";
-
-export function SchedulePage(_props: ScreenProps) {
-  const t = useText();
-  return (
-    <section class="page">
-      <PageHeader title={t("calendar.title")} />
-    </section>
-  );
-}
+export { SchedulePage } from "./schedule/SchedulePage";
