@@ -1,11 +1,1 @@
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
-
-export function StatsPage(_props: { language: string }) {
-  const t = useText();
-  return (
-    <section class="page">
-      <PageHeader title={t("stats.title")} />
-    </section>
-  );
-}
+export { StatsPage } from "./stats/StatsPage";
