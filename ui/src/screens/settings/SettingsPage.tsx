@@ -3,6 +3,7 @@ import { api, errorText } from "../../api";
 import { PageHeader } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
+import { AccountSection } from "../account/AccountSection";
 import type { ScreenProps } from "../ScreenProps";
 import { GeneralSettings } from "./GeneralSettings";
 import { ProfilesSection } from "./ProfilesSection";
@@ -29,6 +30,7 @@ export function SettingsPage({ state, setState }: ScreenProps) {
           {t("settings.welcomeAgain")}
         </button>
       </div>
+      <AccountSection />
       <ProfilesSection state={state} run={run} error={error} />
     </section>
   );
