@@ -5,13 +5,14 @@ import { basename, dirname, join, resolve } from "node:path";
 import type { Plugin } from "vite";
 
 // The page's pictures are drawn as SVG in this folder and served as WebP:
-// an import of "name.svg?webp" resolves to the WebP rendering of the SVG at
-// the pixel size its width and height give, which Vite then inlines or
-// emits like any image. Renderings are cached in .webp/ beside the sources,
-// keyed by the contents of the SVG and of the SVGs it draws in.
+// an import of one of these SVGs resolves to its WebP rendering at the pixel
+// size its width and height give, which Vite then inlines or emits like any
+// image; an SVG that draws in the others could not load them as an <img>.
+// Renderings are cached under node_modules/.cache/art-webp, keyed by the
+// contents of the SVG and of the SVGs it draws in.
 
-const QUERY = "?webp";
-const CACHE = join(dirname(new URL(import.meta.url).pathname), ".webp");
+const ART = dirname(new URL(import.meta.url).pathname);
+const CACHE = join(ART, "..", "node_modules", ".cache", "art-webp");
 
 function sourcesOf(svg: string, seen = new Set<string>()): string[] {
   if (seen.has(svg)) return [];
@@ -54,8 +55,9 @@ export function artWebp(): Plugin {
     name: "art-webp",
     enforce: "pre",
     resolveId(source, importer) {
-      if (!source.endsWith(`.svg${QUERY}`) || !importer) return null;
-      const svg = resolve(dirname(importer.split("?")[0]!), source.slice(0, -QUERY.length));
+      if (!importer || !source.endsWith(".svg")) return null;
+      const svg = resolve(dirname(importer.split("?")[0]!), source);
+      if (dirname(svg) !== ART) return null;
       for (const file of sourcesOf(svg)) this.addWatchFile(file);
       return renderWebp(svg);
     },
