@@ -16,16 +16,17 @@ export function ProgramPickerPanel({ picker, customApps, onAdd }: Props) {
   const t = useText();
   return (
     <div class="picker stack">
-      <label>
-        <span class="sr-only">{t("apps.search")}</span>
-        <input
-          class="input"
-          type="text"
-          placeholder={t("apps.search")}
-          value={picker.filter}
-          onInput={(event) => picker.setFilter(event.currentTarget.value)}
-        />
+      <label class="sr-only" for="program-filter">
+        {t("apps.search")}
       </label>
+      <input
+        id="program-filter"
+        class="input"
+        type="text"
+        placeholder={t("apps.search")}
+        value={picker.filter}
+        onInput={(event) => picker.setFilter(event.currentTarget.value)}
+      />
       {picker.loading ? (
         <p class="muted">{t("apps.loading")}</p>
       ) : (

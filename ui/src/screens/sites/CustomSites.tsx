@@ -27,16 +27,17 @@ export function CustomSites({ sites, setState }: { sites: string[]; setState: Se
     <section class="stack">
       <h2>{t("sites.mine")}</h2>
       <form class="row" onSubmit={submit}>
-        <label class="grow">
-          <span class="sr-only">{t("sites.mine")}</span>
-          <input
-            class="input"
-            type="text"
-            placeholder={t("sites.placeholder")}
-            value={text}
-            onInput={(event) => setText(event.currentTarget.value)}
-          />
+        <label class="sr-only" for="custom-site">
+          {t("sites.mine")}
         </label>
+        <input
+          id="custom-site"
+          class="input grow"
+          type="text"
+          placeholder={t("sites.placeholder")}
+          value={text}
+          onInput={(event) => setText(event.currentTarget.value)}
+        />
         <button type="submit" class="btn">
           <PlusIcon size={16} />
           {t("sites.add")}
