@@ -184,6 +184,36 @@ describe("the page in a browser", () => {
     await screenshot(page, `width-${width}`);
   });
 
+  it("draws the logo in the brand at 40 px and the splash at 132 px", async () => {
+    const page = await open({ state: english });
+    const splashLogo = page.locator(".splash-mark img.logo");
+    await splashLogo.waitFor();
+    expect(await splashLogo.evaluate((image) => image.getBoundingClientRect().width)).toBe(132);
+    await splashGone(page);
+    const logo = page.locator(".brand img.logo");
+    await expect.poll(() => logo.evaluate((image) => (image as HTMLImageElement).naturalWidth)).toBeGreaterThan(0);
+    expect(await logo.evaluate((image) => image.getBoundingClientRect().width)).toBe(40);
+    expect(await logo.getAttribute("alt")).toBe("");
+    expect(problemsOf(page)).toEqual([]);
+  });
+
+  it("in the companion window there is no root: no state polling, no theme, no splash", async () => {
+    context = await browser.newContext({ viewport: { width: 400, height: 400 } });
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      (window as unknown as { __QUOR_COMPANION__: boolean }).__QUOR_COMPANION__ = true;
+    });
+    await withFakeNative(page, { state: makeState({ settings: { theme: "dark" } }) });
+    await page.goto(server.url);
+    await page.waitForTimeout(500);
+    const calls = (await page.evaluate(() =>
+      (window as unknown as { __vxFake: { calls: { name: string }[] } }).__vxFake.calls.map((call) => call.name),
+    )) as string[];
+    expect(calls).not.toContain("get_state");
+    expect(await page.locator(".splash, .sidebar, .wizard").count()).toBe(0);
+    expect(await page.evaluate(() => document.documentElement.hasAttribute("data-theme"))).toBe(false);
+  });
+
   it("shows a refused command's text exactly as the native side wrote it", async () => {
     const text = "Ayarlar kaydedilemedi: erişim reddedildi (os error 13)";
     const page = await open({
