@@ -33,6 +33,8 @@ interface OpenOptions {
   height?: number;
   reducedMotion?: "reduce" | "no-preference";
   colorScheme?: "light" | "dark";
+  /** The page's clock stands still until the test runs it (`page.clock.runFor`). */
+  paused?: boolean;
 }
 
 async function open(config: FakeNativeConfig, options: OpenOptions = {}): Promise<Page> {
@@ -50,12 +52,22 @@ async function open(config: FakeNativeConfig, options: OpenOptions = {}): Promis
   });
   await withFakeNative(page, config);
   await watchSplash(page);
+  if (options.paused) {
+    await page.clock.install({ time: 1_000_000 });
+    await page.clock.pauseAt(1_000_000);
+  }
   await page.goto(server.url);
   (page as Page & { problems?: string[] }).problems = problems;
   return page;
 }
 
 const problemsOf = (page: Page) => (page as Page & { problems?: string[] }).problems ?? [];
+
+// Walks the wizard's four numbered steps and presses its go-to-app button.
+async function goToApp(page: Page) {
+  for (let step = 1; step <= 4; step++) await page.locator(".wiz-nav .btn.primary").click();
+  await page.locator(".wizard .btn.lg:not(.primary)").click();
+}
 
 const english = makeState({ settings: { language: "en" } });
 
@@ -146,11 +158,15 @@ describe("the page in a browser", () => {
       });
 
     it("with reduced motion nothing animates and the splash leaves after 450 ms without fading", async () => {
-      const page = await open({ state: english }, { reducedMotion: "reduce" });
+      const page = await open({ state: english }, { reducedMotion: "reduce", paused: true });
+      await page.clock.runFor(100);
+      await page.locator(".splash").waitFor({ state: "attached" });
+      await page.clock.runFor(2_000);
       await splashGone(page);
       const times = await splashTimes(page);
       expect(times.out).toBeNull();
       expect(times.gone! - times.added!).toBeGreaterThanOrEqual(440);
+      expect(times.gone! - times.added!).toBeLessThan(500);
       expect(await moving(page)).toEqual([]);
       await page.locator("nav .nav-item").nth(1).click();
       expect(await moving(page)).toEqual([]);
@@ -158,12 +174,20 @@ describe("the page in a browser", () => {
     });
 
     it("without it the splash fades from 1300 ms and leaves at 1750 ms, and the page moves", async () => {
-      const page = await open({ state: english });
+      const page = await open({ state: english }, { paused: true });
+      await page.clock.runFor(100);
+      const logo = page.locator(".splash-mark img.logo");
+      await logo.waitFor();
+      expect(await logo.evaluate((image) => image.getBoundingClientRect().width)).toBe(132);
+      await page.clock.runFor(1_000);
       await screenshot(page, "splash");
+      await page.clock.runFor(2_000);
       await splashGone(page);
       const times = await splashTimes(page);
       expect(times.out! - times.added!).toBeGreaterThanOrEqual(1_290);
+      expect(times.out! - times.added!).toBeLessThan(1_350);
       expect(times.gone! - times.added!).toBeGreaterThanOrEqual(1_740);
+      expect(times.gone! - times.added!).toBeLessThan(1_800);
       expect((await moving(page)).length).toBeGreaterThan(0);
     });
   });
@@ -184,11 +208,8 @@ describe("the page in a browser", () => {
     await screenshot(page, `width-${width}`);
   });
 
-  it("draws the logo in the brand at 40 px and the splash at 132 px", async () => {
+  it("draws the logo in the brand at 40 px", async () => {
     const page = await open({ state: english });
-    const splashLogo = page.locator(".splash-mark img.logo");
-    await splashLogo.waitFor();
-    expect(await splashLogo.evaluate((image) => image.getBoundingClientRect().width)).toBe(132);
     await splashGone(page);
     const logo = page.locator(".brand img.logo");
     await expect.poll(() => logo.evaluate((image) => (image as HTMLImageElement).naturalWidth)).toBeGreaterThan(0);
@@ -221,14 +242,14 @@ describe("the page in a browser", () => {
       reject: { set_onboarded: text },
     });
     await splashGone(page);
-    await page.locator(".wizard .btn.primary").click();
+    await goToApp(page);
     const line = page.locator(".wizard .error[role=alert]");
     await line.waitFor();
     expect(await line.textContent()).toBe(text);
     await screenshot(page, "onboarding-error");
 
     await fake(page, "answerWith", ["set_onboarded", makeState({ settings: { onboarded: true } })]);
-    await page.locator(".wizard .btn.primary").click();
+    await page.locator(".wizard .btn.lg:not(.primary)").click();
     await page.locator("aside.sidebar").waitFor();
     expect(await page.locator(".nav-item.on").getAttribute("aria-current")).toBe("page");
     expect(await page.locator(".error").count()).toBe(0);
