@@ -127,7 +127,7 @@ describe("AppRoot reloads", () => {
     unmount();
     await pass(100); // the view library runs effect clean-ups after the next frame
     expect(fake.listenerCount()).toBe(0);
-    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(4);
+    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(fake.callsOf("plugin:event|listen").length);
     await pass(30_000);
     expect(fake.callsOf("get_state")).toHaveLength(1);
   });
