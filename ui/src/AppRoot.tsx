@@ -1,50 +1,82 @@
 import { useEffect, useState } from "preact/hooks";
-import { api, type AppState } from "./api";
+import { api } from "./api";
+import { TextProvider } from "./i18n";
+import { MainLayout } from "./MainLayout";
 import { listen, type UnlistenFn } from "./native";
+import { applyDinoHue } from "./pet/hue";
+import { OnboardingWizard } from "./screens/OnboardingWizard";
+import { Splash } from "./Splash";
+import type { AppState, DinoEventPayload } from "./state";
 
-const RELOAD_EVENTS = ["session-changed", "bridge-changed", "pet-changed", "dino-event"];
+/** Events after which the state is read again. */
+export const RELOAD_EVENTS = ["session-changed", "bridge-changed", "pet-changed", "dino-event"] as const;
+
+export const RELOAD_INTERVAL_MS = 10_000;
+
+/** The page's own event asking the pet scene to play a script; the detail names it. */
+export const DINO_PLAY = "dino:play";
 
 // Keeps the one copy of the application state: loaded at start, again on
-// the change events and every 10 seconds. The screens come later; until
-// then the root shows what the state says about the page's set-up.
+// the change events and every 10 seconds. Each answer replaces the state
+// whole, so the answer that arrives last wins; a failed read keeps the
+// last state.
 export function AppRoot() {
   const [state, setState] = useState<AppState | null>(null);
 
   useEffect(() => {
+    let alive = true;
     const reload = () => {
-      api.getState().then(setState, () => {});
+      api.getState().then(
+        (answer) => {
+          if (alive) setState(answer);
+        },
+        () => {},
+      );
     };
     reload();
     const removers: Promise<UnlistenFn>[] = RELOAD_EVENTS.map((event) =>
-      listen<{ kind?: string } | null>(event, (payload) => {
+      listen<DinoEventPayload | null>(event, (payload) => {
         reload();
         if (event === "dino-event" && payload?.kind === "celebrate")
-          window.dispatchEvent(new CustomEvent("dino:play", { detail: "celebrate" }));
+          window.dispatchEvent(new CustomEvent(DINO_PLAY, { detail: "celebrate" }));
       }),
     );
-    const timer = window.setInterval(reload, 10_000);
+    const timer = window.setInterval(reload, RELOAD_INTERVAL_MS);
     return () => {
+      alive = false;
       window.clearInterval(timer);
       for (const remover of removers) remover.then((unlisten) => unlisten(), () => {});
     };
   }, []);
 
-  useEffect(() => {
-    if (!state) return;
-    const root = document.documentElement;
-    if (state.settings.theme === "system") root.removeAttribute("data-theme");
-    else root.setAttribute("data-theme", state.settings.theme);
-    root.lang = state.settings.language;
-  }, [state?.settings.theme, state?.settings.language]);
+  const color = state?.pet.color;
+  useEffect(() => applyDinoHue(color), [color]);
 
-  if (!state) return <div class="app" />;
-  const english = state.settings.language === "en";
+  const theme = state?.settings.theme;
+  const language = state?.settings.language;
+  useEffect(() => {
+    if (theme === undefined || language === undefined) return;
+    const root = document.documentElement;
+    if (theme === "system") root.removeAttribute("data-theme");
+    else root.setAttribute("data-theme", theme);
+    root.lang = language;
+  }, [theme, language]);
+
+  const subtitle = language === "en" ? "Time to focus" : "Quor zamanı";
   return (
-    <div class="app" data-ready="true">
-      <main class="content">
-        <h1 class="brand-name">Vornelix</h1>
-        <p class="muted">{english ? "Time to focus" : "Quor zamanı"}</p>
-      </main>
-    </div>
+    <>
+      {state ? (
+        <TextProvider language={state.settings.language}>
+          {state.settings.onboarded ? (
+            <MainLayout state={state} setState={setState} />
+          ) : (
+            <OnboardingWizard state={state} setState={setState} />
+          )}
+        </TextProvider>
+      ) : (
+        <div class="app" />
+      )}
+      <Splash subtitle={subtitle} />
+    </>
   );
 }

@@ -4,23 +4,17 @@
 
 import { invoke } from "./native";
 
-// The application state as get_state and most changing commands return it.
-// Screens read what they need; the full shape belongs to the native side.
-export interface AppState {
-  settings: {
-    language: string;
-    theme: string;
-    onboarded: boolean;
-    [key: string]: unknown;
-  };
-  [key: string]: unknown;
-}
+import type {
+  AccountStatus,
+  AppEntry,
+  AppState,
+  BrowserList,
+  EmergencyExitPrompt,
+  PetStateView,
+  StatsView,
+} from "./state";
 
-export interface AppEntry {
-  name: string;
-  exe: string;
-  path: string;
-}
+export type { AppEntry, AppState } from "./state";
 
 type Args = Record<string, unknown>;
 const call = <T>(name: string, args?: Args) => invoke<T>(name, args);
@@ -38,15 +32,15 @@ export const api = {
   equipItem: (id: string) => call<AppState>("equip_item", { id }),
   setDinoColor: (color: string) => call<AppState>("set_dino_color", { color }),
   unequipItem: (slot: string) => call<AppState>("unequip_item", { slot }),
-  getPetState: () => call<unknown>("get_pet_state"),
+  getPetState: () => call<PetStateView>("get_pet_state"),
   setCompanion: (enabled: boolean, when: string) => call<AppState>("set_companion", { enabled, when }),
   showMainWindow: () => call<null>("show_main_window"),
   prepareUpdate: () => call<null>("prepare_update"),
-  accountStatus: () => call<unknown>("account_status"),
-  accountSignIn: (email: string, password: string) => call<unknown>("account_sign_in", { email, password }),
-  accountSignOut: () => call<unknown>("account_sign_out"),
+  accountStatus: () => call<AccountStatus>("account_status"),
+  accountSignIn: (email: string, password: string) => call<AccountStatus>("account_sign_in", { email, password }),
+  accountSignOut: () => call<AccountStatus>("account_sign_out"),
   setStrictMode: (enabled: boolean) => call<AppState>("set_strict_mode", { enabled }),
-  requestEmergencyExit: () => call<unknown>("request_emergency_exit"),
+  requestEmergencyExit: () => call<EmergencyExitPrompt>("request_emergency_exit"),
   confirmEmergencyExit: (typed: string) => call<AppState>("confirm_emergency_exit", { typed }),
   cancelEmergencyExit: () => call<null>("cancel_emergency_exit"),
   createProfile: (name: string) => call<AppState>("create_profile", { name }),
@@ -57,7 +51,7 @@ export const api = {
     call<AppState>("add_schedule", { name, days, start, end, profileId }),
   removeSchedule: (id: string) => call<AppState>("remove_schedule", { id }),
   setScheduleEnabled: (id: string, enabled: boolean) => call<AppState>("set_schedule_enabled", { id, enabled }),
-  getStats: () => call<unknown>("get_stats"),
+  getStats: () => call<StatsView>("get_stats"),
   setLaunchAtStartup: (enabled: boolean) => call<AppState>("set_launch_at_startup", { enabled }),
   setNotifications: (enabled: boolean) => call<AppState>("set_notifications", { enabled }),
   setHostsMode: (enabled: boolean) => call<AppState>("set_hosts_mode", { enabled }),
@@ -68,10 +62,23 @@ export const api = {
   setSitePreset: (id: string, enabled: boolean) => call<AppState>("set_site_preset", { id, enabled }),
   addCustomSite: (input: string) => call<AppState>("add_custom_site", { input }),
   removeCustomSite: (domain: string) => call<AppState>("remove_custom_site", { domain }),
-  getBrowsers: () => call<unknown>("get_browsers"),
+  getBrowsers: () => call<BrowserList>("get_browsers"),
   openExtensionFolder: () => call<null>("open_extension_folder"),
   openBrowserExtensions: (browserPath: string) => call<null>("open_browser_extensions", { browserPath }),
   listRunningApps: () => call<AppEntry[]>("list_running_apps"),
   listInstalledApps: () => call<AppEntry[]>("list_installed_apps"),
   getAppIcons: (paths: string[]) => call<Record<string, string>>("get_app_icons", { paths }),
 };
+
+/**
+ * The text a screen's error line shows for a rejected call: the native side's
+ * message exactly as it came (commands reject with finished, localised text).
+ */
+export function errorText(reason: unknown): string {
+  return String(reason);
+}
+
+/** As `errorText`, but an error object gives its message rather than "Error: ...". */
+export function errorMessageText(reason: unknown): string {
+  return reason instanceof Error ? reason.message : String(reason);
+}

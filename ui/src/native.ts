@@ -16,21 +16,31 @@ declare global {
   }
 }
 
+const MISSING = "native bridge missing";
+
 function bridge(): NativeBridge {
   const native = window.__VX__;
-  if (!native) throw new Error("native bridge missing");
+  // Rejected with plain text, like every command error of the native side.
+  if (!native) throw MISSING;
   return native;
 }
 
+// Never throws: without the bridge the promise rejects, so callers handle
+// one kind of failure.
 export function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
-  return bridge().invoke<T>(name, args);
+  try {
+    return bridge().invoke<T>(name, args);
+  } catch (reason) {
+    return Promise.reject(reason);
+  }
 }
 
 // Resolves to a function that removes the listener again.
 export async function listen<T>(event: string, handler: (payload: T) => void): Promise<UnlistenFn> {
-  const id = await bridge().listen<T>(event, handler);
+  const native = bridge();
+  const id = await native.listen<T>(event, handler);
   return () => {
-    void bridge().unlisten(id);
+    native.unlisten(id).catch(() => {});
   };
 }
 

@@ -1,0 +1,2 @@
+export { makeTranslator, type Translate } from "./translator";
+export { TextProvider, useText } from "./TextProvider";

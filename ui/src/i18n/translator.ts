@@ -1,0 +1,37 @@
+import { en } from "./en";
+import { tr } from "./tr";
+
+export type TextValues = Readonly<Record<string, string | number>>;
+
+/** Gives the text of a key in the translator's language, with placeholders filled. */
+export type Translate = (key: string, values?: TextValues) => string;
+
+type Dictionary = Readonly<Record<string, string>>;
+
+const turkish: Dictionary = tr;
+const dictionaries: Readonly<Record<string, Dictionary>> = { tr, en };
+
+const hasOwn = (object: object, key: string) => Object.prototype.hasOwnProperty.call(object, key);
+
+const placeholder = /\{([^{}]+)\}/g;
+
+// Values come from outside (pet names, browser names, sites), so they are
+// inserted as they are: the template is scanned once, a replacement function
+// keeps "$&"-style patterns literal, and inserted text is never scanned again.
+// Each given name fills its first placeholder only; later ones stay as written.
+function fillPlaceholders(text: string, values: TextValues): string {
+  const filled = new Set<string>();
+  return text.replace(placeholder, (written, name: string) => {
+    if (filled.has(name) || !hasOwn(values, name)) return written;
+    filled.add(name);
+    return String(values[name]);
+  });
+}
+
+export function makeTranslator(language?: string | null): Translate {
+  const chosen = language != null && hasOwn(dictionaries, language) ? dictionaries[language] : turkish;
+  return (key, values) => {
+    const text = hasOwn(chosen, key) ? chosen[key] : hasOwn(turkish, key) ? turkish[key] : key;
+    return values ? fillPlaceholders(text, values) : text;
+  };
+}

@@ -1,0 +1,1 @@
+export { AppsPage } from "./apps/AppsPage";

@@ -1,0 +1,83 @@
+import { useEffect, useRef, useState } from "preact/hooks";
+import { api, errorText } from "../../api";
+import { useText } from "../../i18n";
+import type { AccountStatus } from "../../state";
+import { ACCOUNT_CHANGED } from "../SidebarAccount";
+import { SignedInView } from "./SignedInView";
+import { SignInForm } from "./SignInForm";
+
+/** The section's element id, which the sidebar's account chip scrolls to. */
+export const ACCOUNT_SECTION_ID = "hesap";
+
+// The optional account: sign in and out. It asks for the status once per
+// visit and draws nothing until the answer arrives; every new status it
+// takes is announced, so the sidebar's chip asks again.
+export function AccountSection() {
+  const t = useText();
+  const [status, setStatus] = useState<AccountStatus | null>(null);
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const alive = useRef(true);
+
+  useEffect(() => {
+    alive.current = true;
+    api.accountStatus().then(
+      (answer) => {
+        if (alive.current) setStatus(answer);
+      },
+      () => {},
+    );
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const take = (answer: AccountStatus) => {
+    if (!alive.current) return;
+    setStatus(answer);
+    window.dispatchEvent(new Event(ACCOUNT_CHANGED));
+  };
+
+  const signIn = async () => {
+    if (busy) return;
+    setBusy(true);
+    setError("");
+    try {
+      take(await api.accountSignIn(email, password));
+      if (alive.current) setPassword("");
+    } catch (reason) {
+      if (alive.current) setError(errorText(reason));
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+
+  const signOut = () => {
+    api.accountSignOut().then(take, () => {});
+  };
+
+  if (!status) return null;
+  return (
+    <section id={ACCOUNT_SECTION_ID} class="stack">
+      <h2>{t("account.title")}</h2>
+      <p class="muted">{t("account.desc")}</p>
+      {!status.enabled ? (
+        <p class="muted">{t("account.soon")}</p>
+      ) : status.email ? (
+        <SignedInView status={status} email={status.email} onSignOut={signOut} />
+      ) : (
+        <SignInForm
+          email={email}
+          password={password}
+          busy={busy}
+          error={error}
+          onEmail={setEmail}
+          onPassword={setPassword}
+          onSubmit={signIn}
+        />
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,68 @@
+import { useState } from "preact/hooks";
+import { api, errorText } from "../../api";
+import { useText } from "../../i18n";
+import type { SetState } from "../../state";
+import { PlusIcon, TrashIcon } from "../apps/actionIcons";
+
+// The domains the user added. The text goes to the native side exactly as
+// typed; it trims, reduces to a bare domain, and refuses what gives none.
+export function CustomSites({ sites, setState }: { sites: string[]; setState: SetState }) {
+  const t = useText();
+  const [text, setText] = useState("");
+  const [error, setError] = useState("");
+
+  const submit = (event: Event) => {
+    event.preventDefault();
+    setError("");
+    api.addCustomSite(text).then(
+      (next) => {
+        setState(next);
+        setText("");
+      },
+      (reason) => setError(errorText(reason)),
+    );
+  };
+
+  return (
+    <section class="stack">
+      <h2>{t("sites.mine")}</h2>
+      <form class="row" onSubmit={submit}>
+        <label class="sr-only" for="custom-site">
+          {t("sites.mine")}
+        </label>
+        <input
+          id="custom-site"
+          class="input grow"
+          type="text"
+          placeholder={t("sites.placeholder")}
+          value={text}
+          onInput={(event) => setText(event.currentTarget.value)}
+        />
+        <button type="submit" class="btn">
+          <PlusIcon size={16} />
+          {t("sites.add")}
+        </button>
+      </form>
+      {error ? (
+        <p class="error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      {sites.length === 0 ? (
+        <p class="muted">{t("sites.none")}</p>
+      ) : (
+        <ul class="list">
+          {sites.map((domain) => (
+            <li key={domain}>
+              <span class="mono">{domain}</span>
+              <button type="button" class="btn sm ghost" onClick={() => api.removeCustomSite(domain).then(setState, () => {})}>
+                <TrashIcon size={16} />
+                {t("sites.remove")}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
