@@ -5,6 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { currentEntry, openScreen, SCREENS, screenHeading, sidebarReads, splashGone } from "./main_layout.mjs";
 import { startDesktop } from "./program.mjs";
 import { waitFor } from "./webdriver.mjs";
 
@@ -45,7 +46,7 @@ async function withProgram(name, options, body) {
 
 async function pageReady({ session }) {
   return waitFor("the page drawn from the state", () =>
-    session.execute("return document.querySelector('[data-ready]') !== null"),
+    session.execute("return document.querySelector('aside.sidebar nav .nav-item') !== null"),
   );
 }
 
@@ -56,6 +57,57 @@ test("the program opens its own page in the main window", { timeout: 90_000 }, a
     assert.match(await session.url(), /^[a-z]+:\/\/localhost\/index\.html$/);
     assert.equal(await session.title(), "Vornelix");
     assert.equal(await (await session.find(".brand-name")).text(), "Vornelix");
+  });
+});
+
+test("the sidebar speaks the settings' language, and its entries open their screens", { timeout: 180_000 }, async () => {
+  for (const language of ["en", "tr"]) {
+    const screens = SCREENS[language];
+    await withProgram(`sidebar-${language}`, { settings: settings({ language }) }, async (program) => {
+      const { session } = program;
+      await sidebarReads(session, screens.map((screen) => screen.label));
+      assert.equal(await (await session.find("html")).attribute("lang"), language);
+      assert.deepEqual(await currentEntry(session), [{ label: screens[0].label, ariaCurrent: "page" }]);
+      assert.equal(await screenHeading(session), screens[0].heading);
+
+      await splashGone(session);
+      // Round the sidebar and back home.
+      for (const { label, heading } of [...screens.slice(1), screens[0]]) {
+        await openScreen(session, label, heading);
+        assert.deepEqual(await currentEntry(session), [{ label, ariaCurrent: "page" }], `after clicking ${label}`);
+        await program.screenshot(`sidebar-${language}-${label}`);
+      }
+    });
+  }
+});
+
+test("a session-changed event reloads the state", { timeout: 90_000 }, async () => {
+  const turkish = SCREENS.tr.map((screen) => screen.label);
+  const english = SCREENS.en.map((screen) => screen.label);
+  await withProgram("session-changed", { settings: settings({ language: "tr" }) }, async (program) => {
+    const { session } = program;
+    await sidebarReads(session, turkish);
+    // Right after a timed reload the next one is 10 s away, so a change
+    // seen sooner came from the event.
+    const loads = program.stateLoads();
+    await waitFor("a timed reload", () => program.stateLoads() > loads, { timeoutMs: 15_000 });
+    const quietFrom = Date.now();
+
+    // A stored change that sends no event leaves the page as it was...
+    const invoke = (name, args) =>
+      session.executeAsync(
+        "const done = arguments[2]; window.__VX__.invoke(arguments[0], arguments[1]).then(() => done('ok'), (e) => done(String(e)));",
+        name,
+        args,
+      );
+    assert.equal(await invoke("set_language", { language: "en" }), "ok");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await sidebarReads(session, turkish, 0);
+
+    // ...until a session starts: its event has the page load the state again.
+    assert.equal(await invoke("start_session", { pomodoro: false, focusMin: 25, breakMin: 5 }), "ok");
+    await sidebarReads(session, english, 5_000);
+    assert.ok(Date.now() - quietFrom < 9_000, "the change came late enough to be the timed reload");
   });
 });
 
