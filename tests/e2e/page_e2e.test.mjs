@@ -38,6 +38,9 @@ async function withProgram(name, options, body) {
   const program = await desktop.launch(options);
   try {
     await body(program);
+  } catch (error) {
+    program.keepOutput(name);
+    throw error;
   } finally {
     await program.screenshot(name).catch(() => {});
     await program.close();

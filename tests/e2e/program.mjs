@@ -5,7 +5,12 @@
 // starts the program with the automation flag.
 //
 //   const desktop = await startDesktop();
-//   const program = await desktop.launch({ settings: { language: "en" } });
+//   const program = await desktop.launch({
+//     settings: { onboarded: true, language: "en" },   // settings.json
+//     files: { "stats.json": {...}, "pet.json": {...} }, // more of the data folder
+//   });
+//   await program.session.find(...);                    // webdriver.mjs
+//   await program.screenshot("name");                   // VX_SCREENSHOTS/name.png
 //   ...
 //   await program.close();
 //   await desktop.stop();
@@ -215,7 +220,8 @@ async function launchProgram({ display, busAddress, files = {}, settings, args =
   const dataDir = path.join(dirs.data, IDENTIFIER);
   writeDataFiles(dataDir, settings ? { "settings.json": settings, ...files } : files);
 
-  const marker = `VX_E2E_RUN=${randomUUID()}`;
+  const runId = randomUUID();
+  const marker = `VX_E2E_RUN=${runId}`;
   const env = {
     PATH: process.env.PATH,
     LANG: "C.UTF-8",
@@ -228,7 +234,8 @@ async function launchProgram({ display, busAddress, files = {}, settings, args =
     XDG_CACHE_HOME: dirs.cache,
     XDG_STATE_HOME: dirs.state,
     XDG_RUNTIME_DIR: dirs.runtime,
-    [marker.split("=")[0]]: marker.split("=")[1],
+    // Marks every process of this start, for the clean-up.
+    VX_E2E_RUN: runId,
     // The program adds a line here for every get_state it answers.
     VORNELIX_TEST_MARKER: path.join(root, "answered"),
   };
@@ -280,6 +287,11 @@ async function launchProgram({ display, busAddress, files = {}, settings, args =
     dirs,
     readDataFile: (name) => fs.readFileSync(path.join(dataDir, name), "utf8"),
     output: () => fs.readFileSync(logPath, "utf8"),
+    // Keeps the program's and the driver's output beside the screenshots.
+    keepOutput(name) {
+      fs.mkdirSync(screenshotsDir(), { recursive: true });
+      fs.copyFileSync(logPath, path.join(screenshotsDir(), `${name}.log`));
+    },
     // How many get_state calls of the main window the program has answered.
     stateLoads() {
       const file = env.VORNELIX_TEST_MARKER;
