@@ -29,18 +29,22 @@ export const AUTOMATION_FLAG = "--automation";
 // Every process we start leads a process group of its own; all of them
 // are ended however the test run ends.
 const groups = new Set();
-function killGroups() {
+// Temporary folders of starts not closed yet.
+const roots = new Set();
+function endEverything() {
   for (const pid of groups) {
     try {
       process.kill(-pid, "SIGKILL");
     } catch {}
   }
   groups.clear();
+  for (const root of roots) fs.rmSync(root, { recursive: true, force: true });
+  roots.clear();
 }
-process.on("exit", killGroups);
+process.on("exit", endEverything);
 for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"])
   process.on(signal, () => {
-    killGroups();
+    endEverything();
     process.exit(128 + os.constants.signals[signal]);
   });
 
@@ -212,6 +216,7 @@ async function startDriver(env, log) {
 // unset and `sessionGranted()` says whether one came all the same).
 async function launchProgram({ display, busAddress, files = {}, settings, args = [], automationFlag = true }) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "vornelix-e2e-"));
+  roots.add(root);
   const dirs = {};
   for (const name of ["home", "data", "config", "cache", "state", "runtime"]) {
     dirs[name] = path.join(root, name);
@@ -257,6 +262,7 @@ async function launchProgram({ display, busAddress, files = {}, settings, args =
     }
     fs.closeSync(log);
     fs.rmSync(root, { recursive: true, force: true });
+    roots.delete(root);
   };
   let launchedAt;
   try {
