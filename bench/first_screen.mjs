@@ -2,9 +2,10 @@
 // to the sidebar drawn in the state's language (English here, so that the
 // Turkish default can't pass for it). WebKitWebDriver starts the program
 // with the automation flag, under a virtual display and with fresh HOME and
-// XDG folders; the moment is taken inside the page, at the first frame
-// after the sidebar entered the document with its English labels, against
-// the wall clock read just before the driver was asked for the program.
+// XDG folders. The launch is the program process's start as the kernel
+// records it (to 10 ms); the first screen is taken inside the page, at the
+// first frame after the sidebar entered the document with its English
+// labels. Both are wall-clock times of this machine.
 //   VX_PROGRAM=build/vornelix node bench/first_screen.mjs [runs]
 
 import { startDesktop } from "../tests/e2e/program.mjs";
@@ -50,7 +51,8 @@ async function measureOnce(desktop) {
     for (let attempt = 0; attempt < 50; ++attempt) {
       try {
         const { at, pageStart, already } = await program.session.executeAsync(SIDEBAR_DRAWN);
-        return { ms: at - program.launchedAt, native: pageStart - program.launchedAt, already };
+        const launched = program.programProcess().startedAt;
+        return { ms: at - launched, native: pageStart - launched, already };
       } catch {
         await new Promise((resolve) => setTimeout(resolve, 20));
       }

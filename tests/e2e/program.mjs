@@ -85,6 +85,17 @@ function processesMarked(marker) {
   return found;
 }
 
+// When a process started, in wall-clock milliseconds (to the kernel's
+// clock tick, 10 ms).
+function processStartedAt(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const ticks = Number(fields[19]); // starttime, the 22nd field, in 1/100 s since boot
+  const now = Date.now();
+  const uptimeMs = Number(fs.readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
+  return now - (uptimeMs - ticks * 10);
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -293,6 +304,17 @@ async function launchProgram({ display, busAddress, files = {}, settings, args =
     dirs,
     readDataFile: (name) => fs.readFileSync(path.join(dataDir, name), "utf8"),
     output: () => fs.readFileSync(logPath, "utf8"),
+    // The program's own process (not its web processes): its id and when
+    // it started.
+    programProcess() {
+      const program = fs.realpathSync(programPath());
+      for (const pid of processesMarked(marker)) {
+        try {
+          if (fs.readlinkSync(`/proc/${pid}/exe`) === program) return { pid, startedAt: processStartedAt(pid) };
+        } catch {}
+      }
+      return undefined;
+    },
     // Keeps the program's and the driver's output beside the screenshots.
     keepOutput(name) {
       fs.mkdirSync(screenshotsDir(), { recursive: true });
