@@ -128,6 +128,17 @@ test("the theme of settings.json is on the document", { timeout: 180_000 }, asyn
   }
 });
 
+test("the companion window stays out of the session", { timeout: 90_000 }, async () => {
+  const options = { settings: settings({ companionEnabled: true, companionWhen: "always" }) };
+  await withProgram("companion-open", options, async (program) => {
+    const { session } = program;
+    await pageReady(program);
+    await waitFor("the companion window on screen", () => desktop.windowVisible("Vornelix Dino"), { timeoutMs: 30_000 });
+    assert.equal((await session.windowHandles()).length, 1);
+    assert.equal(await session.execute("return window.__QUOR_COMPANION__ === undefined"), true);
+  });
+});
+
 test("a plain start, without the automation flag, lets no WebDriver session in", { timeout: 90_000 }, async () => {
   const program = await desktop.launch({ settings: settings(), automationFlag: false });
   try {

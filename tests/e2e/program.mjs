@@ -15,7 +15,7 @@
 //   await program.close();
 //   await desktop.stop();
 
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import fs from "node:fs";
 import net from "node:net";
@@ -169,6 +169,13 @@ export async function startDesktop({ width = 1280, height = 800 } = {}) {
 
   return {
     display,
+    // Whether a window of that title is on screen (tests/webview/x11's
+    // lister, named by VX_X11_WINDOWS).
+    windowVisible(title) {
+      const lister = process.env.VX_X11_WINDOWS;
+      if (!lister) throw new Error("VX_X11_WINDOWS names the X11 window lister");
+      return spawnSync(lister, ["visible", title], { env: { ...process.env, DISPLAY: display } }).status === 0;
+    },
     async launch(options = {}) {
       const program = await launchProgram({ ...options, display, busAddress });
       running.add(program);

@@ -86,6 +86,11 @@ export class Session {
     return call(this.base, "DELETE", `/session/${this.id}`);
   }
 
+  // The windows the session may drive.
+  windowHandles() {
+    return this.call("GET", "/window/handles");
+  }
+
   url() {
     return this.call("GET", "/url");
   }
