@@ -1,11 +1,6 @@
-import { Logo } from "../../Logo";
+import mascotUrl from "../../../art/maskot.svg";
 
-// Stands beside the welcome text. The mascot picture is not drawn yet, so
-// the logo takes its place in the same frame.
+/** The mascot beside the welcome text; decoration only. */
 export function WelcomeMascot() {
-  return (
-    <div class="wiz-mascot" aria-hidden="true">
-      <Logo size={190} />
-    </div>
-  );
+  return <img class="wiz-mascot" src={mascotUrl} width={190} height={238} alt="" draggable={false} />;
 }

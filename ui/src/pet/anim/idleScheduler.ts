@@ -1,0 +1,45 @@
+// Now and then a happy pet gets up and plays a script by itself.
+import { scriptNames, type ScriptName } from "./scripts";
+
+const WAIT_MIN_MS = 8_000;
+const WAIT_SPAN_MS = 12_000;
+
+/** Moods in which the pet stays in its chair. */
+const restfulMoods = new Set(["focused", "sad", "sleepy", "relaxed"]);
+
+export function idleMood(mood: string): boolean {
+  return !restfulMoods.has(mood);
+}
+
+/** The wait before the next idle script: 8 to 20 s. */
+export function idleWait(random: number): number {
+  return WAIT_MIN_MS + random * WAIT_SPAN_MS;
+}
+
+/** A script other than the last one played and other than "celebrate", chosen uniformly. */
+export function pickIdleScript(last: ScriptName | null, random: number): ScriptName {
+  const choices = scriptNames.filter((name) => name !== "celebrate" && name !== last);
+  return choices[Math.min(choices.length - 1, Math.floor(random * choices.length))]!;
+}
+
+export interface IdleStage {
+  playing(): boolean;
+  lastScript(): ScriptName | null;
+  play(name: ScriptName): void;
+}
+
+/**
+ * Waits, plays a script unless one plays or the document is hidden, and waits
+ * again, until the returned function stops it.
+ */
+export function runIdleScheduler(stage: IdleStage, random: () => number = Math.random): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const wait = () => {
+    timer = setTimeout(() => {
+      if (!stage.playing() && !document.hidden) stage.play(pickIdleScript(stage.lastScript(), random()));
+      wait();
+    }, idleWait(random()));
+  };
+  wait();
+  return () => clearTimeout(timer);
+}
