@@ -1,7 +1,8 @@
 // The real program's page, used as a person uses it: started with its own
 // files in temporary folders, read and clicked through WebKitGTK's
 // WebDriver. Screenshots land in VX_SCREENSHOTS.
-//   VX_PROGRAM=build/vornelix VX_SCREENSHOTS=build/screenshots/page node --test tests/e2e/page_e2e.test.mjs
+//   VX_PROGRAM=build/vornelix VX_X11_WINDOWS=build/tests/x11_windows \
+//   VX_SCREENSHOTS=build/screenshots/page_e2e node --test tests/e2e/page_e2e.test.mjs
 
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
