@@ -13,6 +13,7 @@
 #include "webview/assets.h"
 #include "webview/bridge_script.h"
 #include "webview/capabilities.h"
+#include "webview/linux/automation.h"
 #include "webview/main_thread.h"
 #include "webview/plugins.h"
 
@@ -278,8 +279,11 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
         webkit_user_script_unref(init);
     }
 
+    // Only the main window is ever handed to a WebDriver session.
+    const gboolean automated = app.context().automation && config.label == "main" ? TRUE : FALSE;
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                              "web-context", webkit_web_context_get_default(), nullptr));
+                                              "web-context", webkit_web_context_get_default(),
+                                              "is-controlled-by-automation", automated, nullptr));
     g_object_unref(content);  // the view holds it
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
@@ -480,6 +484,13 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
     }();
     (void)registered;
     serving_app = impl_.get();
+    if (context_.automation) {
+        allow_automation(webkit_web_context_get_default(), context_.product_name, context_.version,
+                         [impl = impl_.get(), alive = impl_->alive]() -> WebKitWebView* {
+                             WindowRecord* main = alive->load() ? impl->find("main") : nullptr;
+                             return main ? main->view : nullptr;
+                         });
+    }
     if (context_.default_icon) {
         GdkPixbuf* icon = pixbuf_of(*context_.default_icon);
         gtk_window_set_default_icon(icon);
