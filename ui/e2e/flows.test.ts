@@ -53,8 +53,9 @@ async function open(config: FakeNativeConfig, options: OpenOptions = {}): Promis
   await withFakeNative(page, config);
   await watchSplash(page);
   if (options.paused) {
+    // Installed clocks run until paused; pausing a little ahead never lands in their past.
     await page.clock.install({ time: 1_000_000 });
-    await page.clock.pauseAt(1_000_000);
+    await page.clock.pauseAt(2_000_000);
   }
   await page.goto(server.url);
   (page as Page & { problems?: string[] }).problems = problems;
