@@ -13,6 +13,7 @@
 #include "webview/assets.h"
 #include "webview/bridge_script.h"
 #include "webview/capabilities.h"
+#include "webview/exception_filter.h"
 #include "webview/main_thread.h"
 #include "webview/plugins.h"
 
@@ -168,7 +169,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     auto* record = static_cast<WindowRecord*>(data);
     WindowEvent event{WindowEventKind::CloseRequested};
     if (record->owner->on_window_event)
-        record->owner->on_window_event(record->label, event);
+        run_filtered("close handler", [&] { record->owner->on_window_event(record->label, event); });
     return event.prevent_close ? TRUE : FALSE;
 }
 
@@ -177,7 +178,7 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data)
     auto* record = static_cast<WindowRecord*>(data);
     WindowEvent event{WindowEventKind::FocusChanged, focus->in != 0};
     if (record->owner->on_window_event)
-        record->owner->on_window_event(record->label, event);
+        run_filtered("focus handler", [&] { record->owner->on_window_event(record->label, event); });
     return FALSE;
 }
 
@@ -361,7 +362,8 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
             return;
         }
         bool later = false;
-        CommandResult result = plugin_command(*record, name, arguments, id, later);
+        CommandResult result =
+            call_filtered(name, [&] { return plugin_command(*record, name, arguments, id, later); });
         if (!later)
             settle(label, serial, id, result);
         return;
@@ -373,13 +375,13 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
     if (on_pool && on_pool(name)) {
         boost::asio::post(pool, [this, alive = alive, handler = handler, label, serial, id, name,
                                  arguments = Json(arguments)] {
-            CommandResult result = handler(label, name, arguments);
+            CommandResult result = call_filtered(name, [&] { return handler(label, name, arguments); });
             if (alive->load())
                 reply_later(label, serial, id, std::move(result));
         });
         return;
     }
-    settle(label, serial, id, handler(label, name, arguments));
+    settle(label, serial, id, call_filtered(name, [&] { return handler(label, name, arguments); }));
 }
 
 CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view name, const Json& args,
