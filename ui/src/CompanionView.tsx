@@ -1,4 +1,4 @@
-import { useEffect } from "preact/hooks";
+import { useEffect, useLayoutEffect } from "preact/hooks";
 import { CompanionArt } from "./companion/CompanionArt";
 import { usePetState } from "./companion/usePetState";
 import { useWindowDrag } from "./companion/useWindowDrag";
@@ -14,7 +14,8 @@ export function CompanionView() {
   const hidden = useDocumentHidden();
   const drag = useWindowDrag();
 
-  useEffect(() => {
+  // Before the first paint, so the window never shows an opaque page.
+  useLayoutEffect(() => {
     document.documentElement.classList.add("companion");
   }, []);
 
