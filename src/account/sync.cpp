@@ -10,6 +10,7 @@
 #include "account/context.h"
 #include "account/detached_thread.h"
 #include "core/core.h"
+#include "core/settings_change.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
 #include "util/lang.h"
@@ -207,14 +208,13 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
                 changed = true;
             }
         }
-        {
-            auto settings = core.settings.lock();
-            if (auto name = name_to_take_over(settings->dinoName, remote->dino_name)) {
-                settings->dinoName = *name;
-                core.apply_settings(*settings);
-                changed = true;
-            }
-        }
+        changed |= change_settings_if(core, [&](Settings& s) {
+            auto name = name_to_take_over(s.dinoName, remote->dino_name);
+            if (!name)
+                return false;
+            s.dinoName = std::move(*name);
+            return true;
+        });
     }
 
     std::vector<SessionRecord> sessions;

@@ -29,8 +29,9 @@ std::uint64_t Core::now_ms() const
     return services.clock->now_ms();
 }
 
-void Core::apply_settings(Settings& s)
+void Core::apply_settings(Guarded<Settings>::Locked& locked)
 {
+    Settings& s = *locked;
     set_language_from(s.language);
     s.save(settings_path);
 

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/hosts_driver.h"
 #include "core/schedule_match.h"
+#include "core/settings_change.h"
 #include "util/clock.h"
 #include "util/lang.h"
 
@@ -48,13 +49,12 @@ void check_schedules(Core& core)
     std::int64_t seconds_left = std::max<std::int64_t>(0, minutes_left * 60 - local.second);
     std::uint64_t now1 = core.now_ms();
 
-    {
-        auto settings = core.settings.lock();
-        if (settings->activeProfile != match->rule.profileId) {
-            settings->activeProfile = match->rule.profileId;
-            core.apply_settings(*settings);
-        }
-    }
+    change_settings_if(core, [&](Settings& s) {
+        if (s.activeProfile == match->rule.profileId)
+            return false;
+        s.activeProfile = match->rule.profileId;
+        return true;
+    });
 
     {
         auto session = core.session.lock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "core/settings_change.h"
 #include "platform/event_sink.h"
 #include "util/lang.h"
 #include "util/unicode.h"
@@ -103,17 +104,15 @@ std::expected<void, std::string> set_dino_name(Core& core, std::string_view name
     if (chars == 0 || chars > max_name_chars)
         return std::unexpected(std::string(
             localize("Ad 1 ile 20 karakter arasında olmalı", "The name must be 1 to 20 characters")));
-    auto settings = core.settings.lock();
-    settings->dinoName = std::string(trimmed);
-    core.apply_settings(*settings);
+    change_settings(core, [&](Settings& s) { s.dinoName = std::string(trimmed); });
     return {};
 }
 
 void ack_dino_level(Core& core, std::uint8_t level)
 {
-    auto settings = core.settings.lock();
-    settings->dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, max_dino_level));
-    core.apply_settings(*settings);
+    change_settings(core, [&](Settings& s) {
+        s.dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, max_dino_level));
+    });
 }
 
 void emit_pet_changed(Core& core)

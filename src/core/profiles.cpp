@@ -69,28 +69,28 @@ std::expected<void, std::string> rename_profile(Core& core, std::string_view id,
 
 std::expected<void, std::string> delete_profile(Core& core, std::string_view id)
 {
-    auto settings = core.settings.lock();
-    if (settings->profiles.size() == 1)
-        return fail("Son profil silinemez", "The last profile can't be deleted");
-    if (settings->activeProfile == id)
-        return fail("Aktif profil silinemez; önce başka bir profile geç",
-                    "The active profile can't be deleted; switch to another one first");
-    std::erase_if(settings->profiles, [&](const Profile& p) { return p.id == id; });
-    std::erase_if(settings->schedules, [&](const Schedule& r) { return r.profileId == id; });
-    core.apply_settings(*settings);
-    return {};
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (s.profiles.size() == 1)
+            return fail("Son profil silinemez", "The last profile can't be deleted");
+        if (s.activeProfile == id)
+            return fail("Aktif profil silinemez; önce başka bir profile geç",
+                        "The active profile can't be deleted; switch to another one first");
+        std::erase_if(s.profiles, [&](const Profile& p) { return p.id == id; });
+        std::erase_if(s.schedules, [&](const Schedule& r) { return r.profileId == id; });
+        return {};
+    });
 }
 
 std::expected<void, std::string> set_active_profile(Core& core, std::string_view id)
 {
     if (core.session.with([](const SessionInfo& live) { return live.running; }))
         return fail("Oturum sürerken profil değiştirilemez", "The profile can't be changed during a session");
-    auto settings = core.settings.lock();
-    if (!has_profile(*settings, id))
-        return profile_not_found();
-    settings->activeProfile = std::string(id);
-    core.apply_settings(*settings);
-    return {};
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (!has_profile(s, id))
+            return profile_not_found();
+        s.activeProfile = std::string(id);
+        return {};
+    });
 }
 
 std::expected<void, std::string> add_schedule(Core& core, std::string_view name, const std::vector<std::uint8_t>& days,
@@ -119,12 +119,12 @@ std::expected<void, std::string> add_schedule(Core& core, std::string_view name,
         .profileId = std::string(profileId),
         .enabled = true,
     };
-    auto settings = core.settings.lock();
-    if (!has_profile(*settings, profileId))
-        return profile_not_found();
-    settings->schedules.push_back(std::move(rule));
-    core.apply_settings(*settings);
-    return {};
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (!has_profile(s, profileId))
+            return profile_not_found();
+        s.schedules.push_back(std::move(rule));
+        return {};
+    });
 }
 
 std::expected<void, std::string> remove_schedule(Core& core, std::string_view id)
