@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "account/commands.h"
-#include "core/commands.h"
 #include "core/core.h"
 #include "core/engine.h"
 #include "core/pet_progress.h"
@@ -20,10 +19,10 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
-#include "pickers/pickers.h"
 #include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
 #include "shell/companion_rules.h"
+#include "shell/program_commands.h"
 #include "shell/setup_order.h"
 #include "shell/threads.h"
 #include "shell/tray/tray.h"
@@ -125,6 +124,7 @@ Program::Program(App& application)
     , notifier(make_desktop_notifier())
     , processes(make_process_control())
     , autostart(Autostart::for_current_user())
+    , commands(program_commands([this] { return core_for_events.load(); }))
 {
 }
 
@@ -240,15 +240,16 @@ void on_tray_menu_event(Program& program, std::string_view id)
     }
 }
 
-bool runs_as_task(std::string_view name)
+bool runs_as_task(const Program& program, std::string_view name)
 {
-    return command_run(name) == CommandRun::task;
+    const CommandTable::Entry* entry = program.commands.find(name);
+    return entry && entry->run == CommandRun::task;
 }
 
 std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view, std::string_view name,
                                                        const Json& args)
 {
-    return invoke_command(*program.core, name, args);
+    return program.commands.invoke(*program.core, name, args);
 }
 
 namespace {
@@ -273,14 +274,10 @@ public:
         services.events = &program_.events;
         services.processes = program_.processes.get();
         services.desktop = &program_.desktop;
-        services.list_running_apps = list_running_apps_json;
-        services.list_installed_apps = list_installed_apps_json;
-        services.get_app_icons = get_app_icons_json;
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
-        Program& program = program_;
-        install_account_hooks(services, [&program] { return program.core_for_events.load(); });
+        install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();
         auto started = start_core(StartupInputs{
