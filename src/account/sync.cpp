@@ -11,6 +11,7 @@
 #include "account/detached_thread.h"
 #include "core/core.h"
 #include "core/settings_change.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
 #include "util/lang.h"
@@ -238,7 +239,7 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
         return fail(vx::fill("progress yazılamadı ({})", {std::to_string(upload->status)}));
 
     if (changed && core.services.events)
-        core.services.events->emit("pet-changed", nullptr);
+        core.services.events->emit(event_name::pet_changed, nullptr);
     return {};
 }
 

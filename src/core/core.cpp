@@ -1,6 +1,7 @@
 #include "core/core.h"
 
 #include "core/block_lists.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/notifier.h"
 #include "util/clock.h"
@@ -79,7 +80,7 @@ void notify(Core& core, const std::string& title, const std::string& body)
 void emit_session_changed(Core& core, SessionInfo session)
 {
     if (core.services.events)
-        core.services.events->emit("session-changed", to_json(session));
+        core.services.events->emit(event_name::session_changed, to_json(session));
 }
 
 } // namespace vx

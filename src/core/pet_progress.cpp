@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/settings_change.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "util/lang.h"
 #include "util/unicode.h"
@@ -117,14 +118,14 @@ void ack_dino_level(Core& core, std::uint8_t level)
 
 void emit_pet_changed(Core& core)
 {
-    emit(core, "pet-changed", nullptr);
+    emit(core, event_name::pet_changed, nullptr);
 }
 
 void announce_pet_progress(Core& core, const RecordOutcome& outcome)
 {
     if (!outcome)
         return;
-    emit(core, "dino-event", OrderedJson{{"kind", "celebrate"}});
+    emit(core, event_name::dino_event, OrderedJson{{"kind", "celebrate"}});
     emit_pet_changed(core);
     if (core.services.spawn_sync)
         core.services.spawn_sync(core);
@@ -135,7 +136,7 @@ void announce_pet_progress(Core& core, const RecordOutcome& outcome)
     OrderedJson payload = OrderedJson::object();
     payload["kind"] = hatched ? "hatched" : "levelup";
     payload["level"] = outcome->after;
-    emit(core, "dino-event", payload);
+    emit(core, event_name::dino_event, payload);
 
     std::string name = core.settings.with([](const Settings& s) { return s.dinoName; });
     if (hatched) {

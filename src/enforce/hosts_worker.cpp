@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "enforce/hosts_text.h"
 #include "platform/elevation.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/process_control.h"
 #include "platform/private_files.h"
@@ -75,7 +76,7 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
         }
     }
     if (core.services.events)
-        core.services.events->emit("session-changed", nullptr);
+        core.services.events->emit(event_name::session_changed, nullptr);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
+#include "platform/event_names.h"
 #include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
 #include "shell/companion_rules.h"
@@ -133,7 +134,7 @@ Program::~Program() = default;
 void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
 {
     program_.app.emit(event, payload);
-    if (event == "blocked") {
+    if (event == event_name::blocked) {
         if (Core* core = program_.core_for_events.load())
             on_blocked_event(*core, dump_compact(payload));
     }
