@@ -14,21 +14,12 @@
 namespace vx {
 namespace {
 
-constexpr std::uint64_t minute_ms = 60'000;
 constexpr std::uint64_t warn_after_ms = 19'999;
-constexpr std::uint64_t bridge_live_ms = 29'999;
 
 // Whether any extension has spoken within the bridge's liveness limit.
 bool any_live_extension(Core& core, std::uint64_t now)
 {
-    return core.bridge->clients.with([&](const std::vector<BridgeClient>& clients) {
-        for (const BridgeClient& c : clients) {
-            std::uint64_t age = now > c.lastSeenMs ? now - c.lastSeenMs : 0;
-            if (age <= bridge_live_ms)
-                return true;
-        }
-        return false;
-    });
+    return !live_bridge_connections(*core.bridge, now).empty();
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "core/settings_change.h"
 #include "platform/event_names.h"
 #include "platform/event_sink.h"
+#include "util/clock.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
 namespace vx {
 namespace {
 
-constexpr std::uint64_t minute_ms = 60'000;
 constexpr std::uint64_t day_ms = 86'400'000;
 constexpr std::size_t max_name_chars = 20;
 

@@ -9,6 +9,7 @@
 #include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/process_control.h"
+#include "util/clock.h"
 #include "util/file_io.h"
 #include "util/lang.h"
 #include "util/unicode.h"
@@ -71,7 +72,7 @@ std::vector<std::uint32_t> find_descendants(const std::vector<ProcessEntry>& pro
 std::uint64_t minutes_left(std::uint64_t ends_at_ms, std::uint64_t now_ms)
 {
     std::uint64_t left = ends_at_ms > now_ms ? ends_at_ms - now_ms : 0;
-    return left / 60'000 + 1;
+    return left / minute_ms + 1;
 }
 
 Watcher::Watcher(Core& core, std::shared_ptr<Guarded<WatchState>> watch, ProcessTable& table, ProcessControl& control)
