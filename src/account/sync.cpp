@@ -249,6 +249,8 @@ void spawn_sync(AccountContext& account, Core& core)
         return;
     bool started = start_detached_thread(SYNC_STACK_BYTES, [&account, &core] {
         try {
+            // A background sync reports through the account status and the
+            // events it emits; its result has no caller to go to.
             (void)sync_progress(account, core);
         } catch (...) {
         }

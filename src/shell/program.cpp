@@ -260,13 +260,11 @@ class ProgramSetup final : public SetupSteps {
 public:
     explicit ProgramSetup(Program& program) : program_(program) { }
 
-    void start_state() override
+    std::expected<void, std::string> start_state() override
     {
         auto data_dir = resolve_data_dir();
-        if (!data_dir) {
-            std::fprintf(stderr, "veri klasörü bulunamadı: %s\n", data_dir.error().c_str());
-            std::exit(1);
-        }
+        if (!data_dir)
+            return std::unexpected("veri klasörü bulunamadı: " + data_dir.error());
         set_data_dir(*data_dir);
 
         Services services;
@@ -288,12 +286,11 @@ public:
             .pid = program_.processes->current_pid(),
             .hosts_block = scan_hosts_block(hosts_file_path()),
         });
-        if (!started) {
-            std::fprintf(stderr, "vornelix: %s\n", started.error().c_str());
-            std::exit(1);
-        }
+        if (!started)
+            return std::unexpected("vornelix: " + started.error());
         program_.core = started->core;
         recovered_ = started->recovered;
+        return {};
     }
 
     // On the first free port; the program runs on without one.
