@@ -3,7 +3,7 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,21 +25,57 @@ std::string trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+std::size_t skip_space(const std::string& text, std::size_t at)
+{
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
 // Every `call("name")` and `call<T>("name", { key, other: value })` of the
 // api module, with the keys of its argument object.
 Commands page_commands(const std::string& source)
 {
-    static const std::regex call_re(R"re(\bcall\s*(?:<[^()]*?>)?\(\s*["']([A-Za-z_]+)["']\s*(?:,\s*\{([^}]*)\})?)re");
     Commands found;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), call_re); it != std::sregex_iterator(); ++it) {
-        std::vector<std::string> keys;
-        std::stringstream fields((*it)[2].str());
-        for (std::string field; std::getline(fields, field, ',');) {
-            std::string key = trim(field.substr(0, field.find(':')));
-            if (!key.empty())
-                keys.push_back(key);
+    for (std::size_t at = source.find("call"); at != std::string::npos; at = source.find("call", at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_'))
+            continue;
+        std::size_t i = skip_space(source, at + 4);
+        if (i < source.size() && source[i] == '<') {  // type arguments, possibly nested
+            int depth = 0;
+            for (; i < source.size(); ++i) {
+                if (source[i] == '<')
+                    ++depth;
+                else if (source[i] == '>' && --depth == 0)
+                    break;
+            }
+            i = skip_space(source, i + 1);
         }
-        found[(*it)[1].str()] = keys;
+        if (i >= source.size() || source[i] != '(')
+            continue;
+        i = skip_space(source, i + 1);
+        if (i >= source.size() || (source[i] != '"' && source[i] != '\''))
+            continue;
+        const char quote = source[i];
+        const std::size_t name_end = source.find(quote, i + 1);
+        if (name_end == std::string::npos)
+            continue;
+        const std::string name = source.substr(i + 1, name_end - i - 1);
+        std::vector<std::string> keys;
+        i = skip_space(source, name_end + 1);
+        if (i < source.size() && source[i] == ',') {
+            i = skip_space(source, i + 1);
+            const std::size_t close = source.find('}', i);
+            if (i < source.size() && source[i] == '{' && close != std::string::npos) {
+                std::stringstream fields(source.substr(i + 1, close - i - 1));
+                for (std::string field; std::getline(fields, field, ',');) {
+                    std::string key = trim(field.substr(0, field.find(':')));
+                    if (!key.empty())
+                        keys.push_back(key);
+                }
+            }
+        }
+        found[name] = keys;
     }
     return found;
 }
@@ -52,9 +88,10 @@ TEST(PageCommands, TheApiModuleNamesExactlyTheRegisteredCommandsWithTheirKeys)
     text << file.rdbuf();
     Commands page = page_commands(text.str());
 
+    const CommandTable table = program_commands({});
     Commands native;
-    for (const CommandTable::Entry& entry : program_commands({}).entries())
-        native[std::string(entry.name)] = {entry.keys.begin(), entry.keys.end()};
+    for (const CommandTable::Entry& entry : table.entries())
+        native[std::string(entry.name)] = std::vector<std::string>(entry.keys.begin(), entry.keys.end());
 
     EXPECT_EQ(native.size(), 46u);
     EXPECT_EQ(page, native);
@@ -76,8 +113,9 @@ TEST(PageCommands, TheReaderFindsNamesAndKeysInEitherForm)
 // The commands that wait on the network or walk the disk run on the pool.
 TEST(PageCommands, SlowCommandsRunOnThePool)
 {
+    const CommandTable table = program_commands({});
     std::vector<std::string> tasks;
-    for (const CommandTable::Entry& entry : program_commands({}).entries())
+    for (const CommandTable::Entry& entry : table.entries())
         if (entry.run == CommandRun::task)
             tasks.emplace_back(entry.name);
     EXPECT_EQ(tasks, (std::vector<std::string>{"account_status", "account_sign_in", "list_running_apps",
