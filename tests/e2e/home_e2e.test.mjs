@@ -116,11 +116,18 @@ test("a hatched egg nobody has seen is celebrated; the companion shows the pet a
       onDisplay(desktop, "xdotool", ["mousemove", x - step * 10, y - step * 5].map(String));
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    const moved = await waitFor("the companion moved", () => {
-      const now = geometry(id);
-      return now.x !== before.x || now.y !== before.y ? now : null;
-    }, { timeoutMs: 5_000 }).finally(() => onDisplay(desktop, "xdotool", ["mouseup", "1"]));
-    assert.ok(before.x - moved.x > 60 && before.y - moved.y > 30, `moved from ${JSON.stringify(before)} to ${JSON.stringify(moved)}`);
+    // The spot pressed stays under the pointer: the window follows the
+    // whole way from the press, the part before the drag began included.
+    await waitFor(
+      "the companion moved with the pointer from the press",
+      () => {
+        const now = geometry(id);
+        if (before.x - now.x !== 120 || before.y - now.y !== 60)
+          throw new Error(`moved by ${before.x - now.x}, ${before.y - now.y} for the pointer's 120, 60`);
+        return true;
+      },
+      { timeoutMs: 5_000 },
+    ).finally(() => onDisplay(desktop, "xdotool", ["mouseup", "1"]));
   });
 });
 
