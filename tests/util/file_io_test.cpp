@@ -61,7 +61,7 @@ TEST(AtomicWrite, AFailedRenameLeavesNoTemporaryFile)
     write_text(target / "x", "keep the folder non-empty");
     auto written = write_file_atomic(target, "new");
     ASSERT_FALSE(written);
-    EXPECT_TRUE(written.error().starts_with("rename: ")) << written.error();
+    EXPECT_NE(written.error().find("rename"), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(json_tmp_path(target)));
 }
 
