@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { after, before, test } from "node:test";
-import { openScreen } from "./main_layout.mjs";
+import { openScreen, splashGone } from "./main_layout.mjs";
 import { button, click, invoke, onDisplay, pageReady, settings, statsWithSession, waitShows, withProgram } from "./person.mjs";
 import { startDesktop } from "./program.mjs";
 import { waitFor } from "./webdriver.mjs";
@@ -91,6 +91,8 @@ test("a hatched egg nobody has seen is celebrated; the companion shows the pet a
       timeoutMs: 45_000,
     });
     assert.equal(await (await session.find("#celebrate-title")).text(), "The egg hatched!");
+    // The dialog comes with the first state, while the start splash still fades over it.
+    await splashGone(session);
     await program.screenshot("pet-celebration");
     await click(session, "Awesome");
     await waitFor("the celebration gone", () => session.execute("return document.querySelector('.celebrate-backdrop') === null"));

@@ -125,6 +125,7 @@ test("the theme of settings.json is on the document", { timeout: 180_000 }, asyn
       await pageReady(program);
       const root = await program.session.find("html");
       assert.equal(await root.attribute("data-theme"), attribute, `theme ${theme}`);
+      await splashGone(program.session); // so the kept screenshot shows the themed page
     });
   }
 });

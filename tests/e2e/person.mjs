@@ -74,19 +74,8 @@ export async function button(session, text, scope = "main.content, [role=dialog]
   return session.element(found);
 }
 
-// A click that lands on the start splash (still fading over the page) is
-// tried again, as a person would once the splash is gone.
 export async function click(session, text, scope) {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    try {
-      await (await button(session, text, scope)).click();
-      return;
-    } catch (error) {
-      if (!String(error?.message ?? error).includes("click intercepted") || Date.now() > deadline) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 250));
-    }
-  }
+  await (await button(session, text, scope)).click();
 }
 
 // Whether the page shows `text` anywhere in `css`.
