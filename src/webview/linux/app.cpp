@@ -15,6 +15,8 @@
 #include "webview/capabilities.h"
 #include "webview/main_thread.h"
 #include "webview/plugins.h"
+#include "webview/updater/plugin.h"
+#include "webview/updater/updater.h"
 
 namespace vx {
 
@@ -62,6 +64,7 @@ struct App::Impl {
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
+    updater::Updater updater{updater::program_updater_settings(app.context().updater)};
     GMainLoop* loop = nullptr;
     int exit_code = 0;
     // Replies that come back after the App is gone find this false.
@@ -459,8 +462,16 @@ CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view n
         answered_later = true;
         return OrderedJson(nullptr);
     }
-    if (name.starts_with("plugin:updater|"))
-        return std::unexpected(std::string("the updater's check and install are not built yet"));
+    if (name.starts_with("plugin:updater|")) {
+        boost::asio::post(pool, [this, alive = alive, label = record.label, serial = record.serial, id,
+                                 name = std::string(name), args = Json(args)] {
+            CommandResult result = updater::updater_command(updater, name, args, app);
+            if (alive->load())
+                reply_later(label, serial, id, std::move(result));
+        });
+        answered_later = true;
+        return OrderedJson(nullptr);
+    }
     return std::unexpected("command " + std::string(name) + " not found");
 }
 
@@ -490,6 +501,7 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
 App::~App()
 {
     impl_->alive->store(false);
+    impl_->updater.cancel();
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
         g_signal_handlers_disconnect_by_data(record->window, record.get());
