@@ -74,7 +74,12 @@ protected:
         fs::create_directories(dir_ / "usr/bin");
         // The "installed" program and the package database's list naming it.
         write_file(dir_ / "usr/bin/vornelix", "program", fs::perms::owner_all);
-        write_file(dir_ / "vornelix.list", "/.\n/usr\n/usr/bin\n" + (dir_ / "usr/bin/vornelix").string() + "\n");
+        fs::create_directories(dir_ / "dpkg/info");
+        fs::create_directories(dir_ / "dpkg/updates");
+        write_file(dir_ / "dpkg/status",
+                   "Package: vornelix\nStatus: install ok installed\nMaintainer: Sarn <support@vornelix.app>\n"
+                   "Architecture: amd64\nVersion: 0.3.1\nDescription: keeps your attention on work\n\n");
+        list_program(true);
         write_file(dir_ / "tool.sh",
                    "#!/bin/sh\n"
                    "for last; do :; done\n"
@@ -84,6 +89,14 @@ protected:
                    "exit ${TOOL_EXIT:-0}\n",
                    fs::perms::owner_all);
         package_ = sample_package();
+    }
+
+    // The package database's list of the package's files, with or
+    // without the program.
+    void list_program(bool listed)
+    {
+        write_file(dir_ / "dpkg/info/vornelix.list",
+                   "/.\n/usr\n/usr/bin\n" + (listed ? (dir_ / "usr/bin/vornelix").string() + "\n" : std::string()));
     }
 
     void TearDown() override
@@ -102,7 +115,7 @@ protected:
         s.https.ca_file = server_.ca_file().string();
         s.installer.running_executable = dir_ / "usr/bin/vornelix";
         s.installer.installed_executable = dir_ / "usr/bin/vornelix";
-        s.installer.package_files = dir_ / "vornelix.list";
+        s.installer.package_database = dir_ / "dpkg";
         s.installer.tool = dir_ / "tool.sh";
         s.installer.tool_args = {"install", "-y"};
         s.installer.elevate = false;

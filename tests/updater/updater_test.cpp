@@ -243,7 +243,7 @@ TEST_F(UpdaterPlugin, AProgramNotRunFromItsPackageRefusesTheInstall)
     expect_nothing_written_or_run();
 
     // The package database not listing the program refuses the same way.
-    write_file(dir_ / "vornelix.list", "/.\n/usr\n");
+    list_program(false);
     Updater unlisted(settings());
     ASSERT_TRUE(call(unlisted, "plugin:updater|check"));
     ASSERT_TRUE(call(unlisted, "plugin:updater|download", Json{{"version", "0.4.0"}}));
@@ -286,7 +286,7 @@ TEST_F(UpdaterPlugin, TheProgramsOwnSettingsAreThisBuildsAndTheSystemsPackageToo
     EXPECT_TRUE(s.https.ca_file.empty());
     EXPECT_TRUE(s.installer.elevate);
     EXPECT_EQ(s.installer.installed_executable, "/usr/bin/vornelix");
-    EXPECT_EQ(s.installer.package_files, "/var/lib/dpkg/info/vornelix.list");
+    EXPECT_EQ(s.installer.package_database, "/var/lib/dpkg");
     EXPECT_EQ(s.installer.running_executable, fs::read_symlink("/proc/self/exe"));
 }
 

@@ -21,8 +21,8 @@ struct PackageInstaller {
     // This process's program file; it must be the package's program.
     std::filesystem::path running_executable;
     std::filesystem::path installed_executable = "/usr/bin/vornelix";
-    // The package database's list of the package's files.
-    std::filesystem::path package_files = "/var/lib/dpkg/info/vornelix.list";
+    // The package database, which must list the program as installed.
+    std::filesystem::path package_database = "/var/lib/dpkg";
     // The package tool and its arguments before the package file's path.
     std::filesystem::path tool = "/usr/bin/apt-get";
     std::vector<std::string> tool_args = {"install", "-y", "--no-remove"};

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include <csignal>
 #include <fcntl.h>
@@ -32,14 +31,16 @@ fs::path canonical_or_same(const fs::path& path)
     return ec ? path : canonical;
 }
 
-bool lists_file(const fs::path& list, const fs::path& file)
+// Whether an installed package holds `file`, asked of the package tool.
+bool package_holds(const fs::path& database, const fs::path& file)
 {
-    std::ifstream in(list);
-    std::string line;
-    while (std::getline(in, line))
-        if (line == file.string())
-            return true;
-    return false;
+    auto child = linux_spawn::start("/usr/bin/dpkg-query",
+                                    {"--admindir=" + database.string(), "--search", file.string()},
+                                    linux_spawn::Detach::no);
+    if (!child)
+        return false;
+    auto code = linux_spawn::wait_exit(*child);
+    return code && *code == 0;
 }
 
 } // namespace
@@ -58,7 +59,7 @@ std::expected<void, std::string> check_runs_from_package(const PackageInstaller&
 {
     const fs::path running = canonical_or_same(installer.running_executable);
     if (running != canonical_or_same(installer.installed_executable)
-        || !lists_file(installer.package_files, installer.installed_executable))
+        || !package_holds(installer.package_database, installer.installed_executable))
         return std::unexpected("This copy of the program (" + installer.running_executable.string()
                                + ") was not installed from its package, so it can't install updates;"
                                  " install the new version's package instead");
