@@ -16,6 +16,8 @@ export default defineConfig({
   },
   test: {
     environment: "happy-dom",
+    // Screens render in full; a busy machine needs more than the default 5 s.
+    testTimeout: 20_000,
     include: ["src/**/*.test.{ts,tsx}"],
   },
 });

@@ -66,8 +66,11 @@ std::string bridge_state_message(BridgeState& bridge)
 
 void broadcast_bridge_state(BridgeState& bridge)
 {
-    std::string text = bridge_state_message(bridge);
+    // Read and queued under the senders' lock: broadcasts queue in the order
+    // they read the state, so the last text a session gets is the newest
+    // state even when two threads broadcast at once.
     bridge.senders.with([&](std::vector<BridgeSender>& senders) {
+        const std::string text = bridge_state_message(bridge);
         std::erase_if(senders, [&](BridgeSender& sender) {
             auto queue = sender.queue.lock();
             if (!queue)
@@ -75,6 +78,14 @@ void broadcast_bridge_state(BridgeState& bridge)
             queue->put(text);
             return false;
         });
+    });
+}
+
+void register_bridge_sender(BridgeState& bridge, std::uint64_t id, const std::shared_ptr<OutgoingQueue>& queue)
+{
+    bridge.senders.with([&](std::vector<BridgeSender>& senders) {
+        senders.push_back({id, queue});
+        queue->put(bridge_state_message(bridge));
     });
 }
 

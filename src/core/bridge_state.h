@@ -61,7 +61,9 @@ struct BridgeFocus {
     bool focus = false;
 };
 
-// Lock order: at most one of the three locks at a time, always after Core's.
+// Lock order, always after Core's locks: `senders`, then either `state` or
+// one OutgoingQueue's lock (never both); `clients` alone. A queue's waker
+// runs under the queue's lock and must not block.
 struct BridgeState {
     explicit BridgeState(std::string token) : token(std::move(token)) { }
 
@@ -86,7 +88,12 @@ std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::
 // The state message: {"domains":[...],"endsAtMs":N,"focus":B,"type":"state"}.
 std::string bridge_state_message(BridgeState& bridge);
 // Queues the state message for every registered session; never waits.
+// The message is read under the senders' lock, so concurrent broadcasts
+// leave the newest state last in every queue.
 void broadcast_bridge_state(BridgeState& bridge);
+// Adds a session's queue to the broadcasts and queues the current state as
+// its first text, under the same lock, so no broadcast can overtake it.
+void register_bridge_sender(BridgeState& bridge, std::uint64_t id, const std::shared_ptr<OutgoingQueue>& queue);
 void set_bridge_domains(BridgeState& bridge, std::vector<std::string> domains);
 
 } // namespace vx

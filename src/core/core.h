@@ -43,8 +43,8 @@ struct CoreInit {
 // Lock order (a thread holds one lock at a time except in this order):
 //   hosts, session, stats, settings,
 //   then the leaves pet, scheduled_until, emergency, guard,
-//   then the watcher's lock, then one of the bridge's three locks,
-//   then event delivery.
+//   then the watcher's lock, then the bridge's locks in their own order
+//   (bridge_state.h), then event delivery.
 // settings and session are never held together.
 struct Core {
     explicit Core(CoreInit init);

@@ -219,13 +219,12 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
 
     std::uint64_t id = bridge.nextId.fetch_add(1);
     auto queue = std::make_shared<OutgoingQueue>();
-    bridge.senders.with([&](std::vector<BridgeSender>& senders) { senders.push_back({id, queue}); });
+    // The first state goes through the queue too, queued with the
+    // registration, so the last state sent is the newest.
+    register_bridge_sender(bridge, id, queue);
     bridge.clients.with([&](std::vector<BridgeClient>& clients) {
         clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)});
     });
-    // The first state goes through the queue too, behind any broadcast that
-    // raced the registration, so the last state sent is the newest.
-    queue->put(bridge_state_message(bridge));
     emit(link.events, "bridge-changed", nullptr);
 
     Session(ws, io, link, id, queue).run();

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,9 @@ int run_normal(int argc, char** argv)
     std::optional<AppContext> context = build_context_on_big_stack(exit_code);
     if (!context)
         return exit_code;
+    // Only the command line of the process that becomes the running
+    // instance turns automation on; a second start's arguments never do.
+    context->automation = std::ranges::find(args, std::string_view("--automation")) != args.end();
 
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("error while running the application: cannot open a display\n", stderr);

@@ -79,6 +79,9 @@ struct AppContext {
     std::optional<Icon> default_icon;
     const AssetTable* assets = nullptr;
     bool devtools = false;
+    // WebDriver sessions may drive the main window: a start with the
+    // automation flag, for the end-to-end tests.
+    bool automation = false;
 };
 
 // Never fails on valid build-time data; an unreadable icon leaves the

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include "webview/exception_filter.h"
+
 namespace vx {
 
 namespace {
@@ -13,7 +15,7 @@ std::atomic<std::thread::id> main_thread_id{};
 
 gboolean run_task(gpointer data)
 {
-    (*static_cast<MainTask*>(data))();
+    run_filtered("main-loop task", *static_cast<MainTask*>(data));
     return G_SOURCE_REMOVE;
 }
 

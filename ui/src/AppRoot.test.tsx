@@ -14,6 +14,16 @@ const pass = (ms = 0) =>
     await vi.advanceTimersByTimeAsync(ms);
   });
 
+// Walks the wizard's four numbered steps and presses its go-to-app button.
+async function goToApp(container: Element) {
+  for (let step = 1; step <= 4; step++) {
+    (container.querySelector(".wiz-nav .btn.primary") as HTMLButtonElement).click();
+    await pass();
+  }
+  (container.querySelector(".wizard .btn.lg:not(.primary)") as HTMLButtonElement).click();
+  await pass();
+}
+
 function start(state: AppState = makeState()) {
   fake = installFakeNative(window, { state });
   return render(<AppRoot />);
@@ -117,7 +127,7 @@ describe("AppRoot reloads", () => {
     unmount();
     await pass(100); // the view library runs effect clean-ups after the next frame
     expect(fake.listenerCount()).toBe(0);
-    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(4);
+    expect(fake.callsOf("plugin:event|unlisten")).toHaveLength(fake.callsOf("plugin:event|listen").length);
     await pass(30_000);
     expect(fake.callsOf("get_state")).toHaveLength(1);
   });
@@ -195,8 +205,7 @@ describe("AppRoot and the document", () => {
     await pass();
     expect(container.querySelector(".wizard")).not.toBeNull();
     expect(container.querySelector(".sidebar")).toBeNull();
-    (container.querySelector(".wizard button.primary") as HTMLButtonElement).click();
-    await pass();
+    await goToApp(container);
     expect(fake.callsOf("set_onboarded")).toEqual([{ name: "set_onboarded", args: { done: true } }]);
     expect(container.querySelector(".wizard")).toBeNull();
     expect(container.querySelector(".nav-item.on")).toBe(container.querySelector(".nav-item"));
@@ -210,8 +219,7 @@ describe("AppRoot and the document", () => {
     });
     const { container } = render(<AppRoot />);
     await pass();
-    (container.querySelector(".wizard button.primary") as HTMLButtonElement).click();
-    await pass();
+    await goToApp(container);
     const line = container.querySelector(".error[role=alert]");
     expect(line?.textContent).toBe(text);
     expect(container.querySelector(".wizard")).not.toBeNull();

@@ -1,3 +1,4 @@
+// Built into WebP by the page build, like every picture under art/.
 import logoUrl from "../art/logo.svg";
 
 export interface LogoProps {

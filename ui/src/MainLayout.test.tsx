@@ -73,7 +73,10 @@ describe("MainLayout navigation", () => {
       await settle();
       expect(container.querySelector(".nav-item.on")).toBe(item);
       expect(container.querySelector("[aria-current=page]")).toBe(item);
-      expect(container.querySelector("main.content h1")?.textContent).toBe(en(titles[navItems[i]!.id]!));
+      // A screen may draw its header only once its first answer is in.
+      const title = () => container.querySelector("main.content h1")?.textContent;
+      for (let wait = 0; wait < 20 && title() !== en(titles[navItems[i]!.id]!); wait++) await pass(100);
+      expect(title()).toBe(en(titles[navItems[i]!.id]!));
     }
   });
 

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "preact/hooks";
+import { CelebrateDialog } from "./celebrate/CelebrateDialog";
 import { useText } from "./i18n";
 import {
   CalendarBlankIcon,
@@ -124,6 +125,7 @@ export function MainLayout({ state, setState }: ScreenProps) {
       <main class="content" key={current}>
         <Screen id={current} state={state} setState={setState} />
       </main>
+      <CelebrateDialog state={state} setState={setState} />
     </div>
   );
 }

@@ -1,8 +1,8 @@
 #include "webview/app.h"
 
+#include <cassert>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -10,9 +10,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "webview/assets.h"
 #include "webview/bridge_script.h"
 #include "webview/capabilities.h"
+#include "webview/exception_filter.h"
+#include "webview/linux/automation.h"
+#include "webview/linux/page_scheme.h"
+#include "webview/linux/plugin_commands.h"
 #include "webview/main_thread.h"
 #include "webview/plugins.h"
 #include "webview/updater/plugin.h"
@@ -22,24 +25,10 @@ namespace vx {
 
 namespace {
 
-std::string scheme_prefix() { return std::string(APP_SCHEME) + "://"; }
-
-bool is_own_page(const char* uri)
+// Methods that touch GTK or the window table run on the main thread only.
+void assert_on_main()
 {
-    return uri && std::string_view(uri).starts_with(scheme_prefix());
-}
-
-std::string_view uri_scheme(std::string_view uri)
-{
-    auto colon = uri.find(':');
-    return colon == std::string_view::npos ? std::string_view() : uri.substr(0, colon);
-}
-
-// Addresses that leave the program for the desktop's default handler.
-bool opens_outside(std::string_view uri)
-{
-    std::string_view scheme = uri_scheme(uri);
-    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+    assert(on_main_thread() && "a main-thread-only method of the web-view application ran on another thread");
 }
 
 struct WindowRecord {
@@ -113,8 +102,6 @@ struct App::Impl {
     }
 
     void handle_message(std::string label, std::uint64_t serial, const std::string& text);
-    CommandResult plugin_command(WindowRecord& record, std::string_view name, const Json& args,
-                                 std::int64_t id, bool& answered_later);
     std::expected<void, std::string> create(const WindowConfig& config);
 };
 
@@ -131,9 +118,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value))
         return;
-    gchar* text = jsc_value_to_string(value);
+    g_autofree gchar* text = jsc_value_to_string(value);
     std::string message(text);
-    g_free(text);
     // Handled outside WebKit's signal emission.
     post_to_main([owner = record->owner, label = record->label, serial = record->serial,
                   message = std::move(message), alive = record->owner->alive] {
@@ -160,6 +146,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     const bool clicked = webkit_navigation_action_get_navigation_type(action) ==
                              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                          webkit_navigation_action_is_user_gesture(action);
+    // A link the desktop can't open leaves the page as it is: nobody waits
+    // on a click for an answer.
     if (uri && clicked && opens_outside(uri))
         (void)open_with_default_handler(uri);
     webkit_policy_decision_ignore(decision);
@@ -171,7 +159,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     auto* record = static_cast<WindowRecord*>(data);
     WindowEvent event{WindowEventKind::CloseRequested};
     if (record->owner->on_window_event)
-        record->owner->on_window_event(record->label, event);
+        run_filtered("close handler", [&] { record->owner->on_window_event(record->label, event); });
     return event.prevent_close ? TRUE : FALSE;
 }
 
@@ -180,7 +168,7 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data)
     auto* record = static_cast<WindowRecord*>(data);
     WindowEvent event{WindowEventKind::FocusChanged, focus->in != 0};
     if (record->owner->on_window_event)
-        record->owner->on_window_event(record->label, event);
+        run_filtered("focus handler", [&] { record->owner->on_window_event(record->label, event); });
     return FALSE;
 }
 
@@ -213,37 +201,6 @@ void on_destroy(GtkWidget*, gpointer data)
     }
 }
 
-// ---- the scheme
-
-// The web context keeps a scheme's handler for the process's life and
-// refuses a second one, so the handler is registered once and serves the
-// application that exists now (main thread only).
-App::Impl* serving_app = nullptr;
-
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
-{
-    const AssetTable* table = serving_app ? serving_app->app.context().assets : nullptr;
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    std::optional<ServedAsset> asset;
-    if (table)
-        asset = serve_asset(*table, path && *path ? path : "/");
-    if (!asset) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : "");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    auto* bytes = new std::string(std::move(asset->bytes));
-    GBytes* data_bytes = g_bytes_new_with_free_func(
-        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data_bytes);
-    std::string type(asset->content_type);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data_bytes)),
-                                     type.c_str());
-    g_object_unref(stream);
-    g_bytes_unref(data_bytes);
-}
-
 GdkPixbuf* pixbuf_of(const Icon& icon)
 {
     auto* copy = new std::vector<std::uint8_t>(icon.rgba);
@@ -264,26 +221,26 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     record->serial = ++next_serial;
     record->owner = this;
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::vx", G_CALLBACK(on_script_message), record.get());
     webkit_user_content_manager_register_script_message_handler(content, "vx");
     std::string bridge(BRIDGE_SCRIPT);
-    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                      nullptr, nullptr);
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+        bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
     if (!config.init_script.empty()) {
-        WebKitUserScript* init = webkit_user_script_new(
+        g_autoptr(WebKitUserScript) init = webkit_user_script_new(
             config.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, init);
-        webkit_user_script_unref(init);
     }
 
+    // Only the main window is ever handed to a WebDriver session.
+    const gboolean automated = app.context().automation && config.label == "main" ? TRUE : FALSE;
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                              "web-context", webkit_web_context_get_default(), nullptr));
-    g_object_unref(content);  // the view holds it
+                                              "web-context", webkit_web_context_get_default(),
+                                              "is-controlled-by-automation", automated, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
@@ -363,10 +320,25 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
             settle(label, serial, id, std::unexpected(allowed.error()));
             return;
         }
-        bool later = false;
-        CommandResult result = plugin_command(*record, name, arguments, id, later);
-        if (!later)
-            settle(label, serial, id, result);
+        // The updater waits on the network and the package tool: a worker's job.
+        if (name.starts_with("plugin:updater|")) {
+            boost::asio::post(pool, [this, alive = alive, label, serial, id, name, arguments = Json(arguments)] {
+                CommandResult result =
+                    call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
+                if (alive->load())
+                    reply_later(label, serial, id, std::move(result));
+            });
+            return;
+        }
+        PluginCall call{app.context(), record->window,
+                        [this, alive = alive, label, serial, id](const CommandResult& result) {
+                            if (alive->load())
+                                settle(label, serial, id, result);
+                        }};
+        std::optional<CommandResult> result =
+            call_filtered(name, [&] { return run_plugin_command(name, call, arguments); });
+        if (result)  // none: the handler settles the call later
+            settle(label, serial, id, *result);
         return;
     }
     if (!handler) {
@@ -376,125 +348,30 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
     if (on_pool && on_pool(name)) {
         boost::asio::post(pool, [this, alive = alive, handler = handler, label, serial, id, name,
                                  arguments = Json(arguments)] {
-            CommandResult result = handler(label, name, arguments);
+            CommandResult result = call_filtered(name, [&] { return handler(label, name, arguments); });
             if (alive->load())
                 reply_later(label, serial, id, std::move(result));
         });
         return;
     }
-    settle(label, serial, id, handler(label, name, arguments));
-}
-
-CommandResult App::Impl::plugin_command(WindowRecord& record, std::string_view name, const Json& args,
-                                        std::int64_t id, bool& answered_later)
-{
-    const AppContext& context = app.context();
-    if (name == "plugin:event|listen" || name == "plugin:event|unlisten")
-        return OrderedJson(nullptr);
-    if (name == "plugin:app|version")
-        return OrderedJson(std::string(APP_VERSION));
-    if (name == "plugin:app|name")
-        return OrderedJson(context.product_name);
-    if (name == "plugin:app|identifier")
-        return OrderedJson(context.identifier);
-    if (name == "plugin:opener|open_url") {
-        std::string url;
-        if (!args.contains("url") || !read_string(&args["url"], url))
-            return std::unexpected(std::string("invalid args `url` for command open_url"));
-        if (!opener_scope_allows(url))
-            return std::unexpected("Not allowed to open url " + url);
-        if (auto opened = open_with_default_handler(url); !opened)
-            return std::unexpected(opened.error());
-        return OrderedJson(nullptr);
-    }
-    if (name == "plugin:window|start_dragging") {
-        GdkWindow* gdk = gtk_widget_get_window(record.window);
-        GdkSeat* seat = gdk ? gdk_display_get_default_seat(gdk_window_get_display(gdk)) : nullptr;
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        if (!pointer)
-            return std::unexpected(std::string("no pointer to drag with"));
-        int x = 0, y = 0;
-        gdk_device_get_position(pointer, nullptr, &x, &y);
-        gtk_window_begin_move_drag(GTK_WINDOW(record.window), 1, x, y, GDK_CURRENT_TIME);
-        return OrderedJson(nullptr);
-    }
-    if (name == "plugin:dialog|open") {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            args.contains("title") && args["title"].is_string() ? args["title"].get<std::string>().c_str() : nullptr,
-            GTK_WINDOW(record.window), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-        if (args.contains("filters") && args["filters"].is_array()) {
-            for (const Json& entry : args["filters"]) {
-                if (!entry.is_object() || !entry.contains("extensions") || !entry["extensions"].is_array())
-                    continue;
-                GtkFileFilter* filter = gtk_file_filter_new();
-                if (entry.contains("name") && entry["name"].is_string())
-                    gtk_file_filter_set_name(filter, entry["name"].get<std::string>().c_str());
-                for (const Json& ext : entry["extensions"]) {
-                    if (ext.is_string())
-                        gtk_file_filter_add_pattern(filter, ("*." + ext.get<std::string>()).c_str());
-                }
-                gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-            }
-        }
-        struct Pending {
-            Impl* impl;
-            std::string label;
-            std::uint64_t serial;
-            std::int64_t id;
-            std::shared_ptr<std::atomic<bool>> alive;
-        };
-        auto* pending = new Pending{this, record.label, record.serial, id, alive};
-        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-            std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-            OrderedJson result = nullptr;
-            if (response == GTK_RESPONSE_ACCEPT) {
-                if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                    result = std::string(file);
-                    g_free(file);
-                }
-            }
-            if (p->alive->load())
-                p->impl->settle(p->label, p->serial, p->id, result);
-            g_object_unref(dialog);
-        }), pending);
-        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-        answered_later = true;
-        return OrderedJson(nullptr);
-    }
-    if (name.starts_with("plugin:updater|")) {
-        boost::asio::post(pool, [this, alive = alive, label = record.label, serial = record.serial, id,
-                                 name = std::string(name), args = Json(args)] {
-            CommandResult result = updater::updater_command(updater, name, args, app);
-            if (alive->load())
-                reply_later(label, serial, id, std::move(result));
-        });
-        answered_later = true;
-        return OrderedJson(nullptr);
-    }
-    return std::unexpected("command " + std::string(name) + " not found");
+    settle(label, serial, id, call_filtered(name, [&] { return handler(label, name, arguments); }));
 }
 
 App::App(AppContext context) : context_(std::move(context)), impl_(std::make_unique<Impl>(*this))
 {
     mark_main_thread();
-    static const bool registered = [] {
-        WebKitWebContext* web = webkit_web_context_get_default();
-        std::string scheme(APP_SCHEME);
-        webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, nullptr, nullptr);
-        // Every page comes from the embedded table: nothing worth caching.
-        webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-        WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-        return true;
-    }();
-    (void)registered;
-    serving_app = impl_.get();
+    register_page_scheme();
+    serve_page_assets(impl_.get(), context_.assets);
+    if (context_.automation) {
+        allow_automation(webkit_web_context_get_default(), context_.product_name, context_.version,
+                         [impl = impl_.get(), alive = impl_->alive]() -> WebKitWebView* {
+                             WindowRecord* main = alive->load() ? impl->find("main") : nullptr;
+                             return main ? main->view : nullptr;
+                         });
+    }
     if (context_.default_icon) {
-        GdkPixbuf* icon = pixbuf_of(*context_.default_icon);
+        g_autoptr(GdkPixbuf) icon = pixbuf_of(*context_.default_icon);
         gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
     }
 }
 
@@ -509,8 +386,7 @@ App::~App()
         gtk_widget_destroy(record->window);
     }
     impl_->windows.clear();
-    if (serving_app == impl_.get())
-        serving_app = nullptr;
+    stop_serving_page_assets(impl_.get());
     if (impl_->loop)
         g_main_loop_unref(impl_->loop);
 }
@@ -584,10 +460,15 @@ void App::create_window(WindowConfig config, std::function<void(std::expected<vo
     });
 }
 
-bool App::has_window(std::string_view label) const { return impl_->find(label) != nullptr; }
+bool App::has_window(std::string_view label) const
+{
+    assert_on_main();
+    return impl_->find(label) != nullptr;
+}
 
 void App::show_window(std::string_view label)
 {
+    assert_on_main();
     if (WindowRecord* record = impl_->find(label)) {
         gtk_window_deiconify(GTK_WINDOW(record->window));
         gtk_widget_show(record->window);
@@ -597,18 +478,21 @@ void App::show_window(std::string_view label)
 
 void App::hide_window(std::string_view label)
 {
+    assert_on_main();
     if (WindowRecord* record = impl_->find(label))
         gtk_widget_hide(record->window);
 }
 
 void App::destroy_window(std::string_view label)
 {
+    assert_on_main();
     if (WindowRecord* record = impl_->find(label))
         gtk_widget_destroy(record->window);  // on_destroy drops the record
 }
 
 void App::move_window(std::string_view label, int x, int y)
 {
+    assert_on_main();
     WindowRecord* record = impl_->find(label);
     if (!record)
         return;
@@ -619,6 +503,7 @@ void App::move_window(std::string_view label, int x, int y)
 
 std::optional<bool> App::is_visible(std::string_view label) const
 {
+    assert_on_main();
     WindowRecord* record = impl_->find(label);
     if (!record)
         return std::nullopt;
@@ -627,6 +512,7 @@ std::optional<bool> App::is_visible(std::string_view label) const
 
 std::optional<bool> App::is_minimized(std::string_view label) const
 {
+    assert_on_main();
     WindowRecord* record = impl_->find(label);
     if (!record)
         return std::nullopt;
@@ -638,6 +524,7 @@ std::optional<bool> App::is_minimized(std::string_view label) const
 
 std::optional<bool> App::is_focused(std::string_view label) const
 {
+    assert_on_main();
     WindowRecord* record = impl_->find(label);
     if (!record)
         return std::nullopt;
@@ -646,6 +533,7 @@ std::optional<bool> App::is_focused(std::string_view label) const
 
 std::optional<Monitor> App::primary_monitor() const
 {
+    assert_on_main();
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return std::nullopt;

@@ -226,6 +226,55 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     EXPECT_TRUE(duplicate_refused);
 }
 
+// A command body that throws, on the main thread or on the pool, settles
+// the page's call with an error text; the program goes on and answers the
+// calls after it.
+TEST(WebViewWindow, ACommandThatThrowsSettlesWithAnErrorAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+    OnePageTable page(R"HTML(<!doctype html><html><body><script>
+(async () => {
+  const vx = window.__VX__;
+  const out = {};
+  for (const name of ["throws", "throws_on_pool", "throws_other"]) {
+    try { out[name] = { ok: await vx.invoke(name) }; } catch (e) { out[name] = { error: e }; }
+  }
+  out.after = await vx.invoke("echo_after");
+  await vx.invoke("report", out);
+})();
+</script></body></html>)HTML");
+    AppContext context;
+    WindowConfig config;
+    config.label = "main";
+    context.windows = {config};
+    context.assets = &page.table;
+    App app(std::move(context));
+    Json report;
+    app.set_command_handler(
+        [&](std::string_view, std::string_view name, const Json& args) -> CommandResult {
+            if (name == "report") {
+                report = args;
+                app.exit(0);
+                return OrderedJson(nullptr);
+            }
+            if (name == "echo_after")
+                return OrderedJson("still here");
+            if (name == "throws_other")
+                throw 42;
+            return OrderedJson(Json::parse("{broken").dump());  // nlohmann's parse error
+        },
+        [](std::string_view name) { return name == "throws_on_pool"; });
+    ReportDeadline deadline;
+    EXPECT_EQ(app.run(), 0);
+    for (std::string name : {"throws", "throws_on_pool"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(report[name].contains("error"));
+        EXPECT_TRUE(report[name]["error"].get<std::string>().starts_with("command " + name + " failed: "));
+    }
+    EXPECT_EQ(report["throws_other"], Json({{"error", "command throws_other failed"}}));
+    EXPECT_EQ(report["after"], "still here");
+}
+
 // The scheme stays registered with the web context for the process's
 // life; each application serves its own table while it exists.
 TEST(WebViewWindow, ALaterApplicationServesItsOwnPages)

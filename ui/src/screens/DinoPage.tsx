@@ -1,12 +1,42 @@
+import { useState } from "preact/hooks";
+import { api } from "../api";
 import { PageHeader } from "../components";
 import { useText } from "../i18n";
+import { ColorRow } from "./dino/ColorRow";
+import { PetCard, type Preview } from "./dino/PetCard";
+import { usePetCommand } from "./dino/usePetCommand";
+import { WardrobeSection } from "./dino/WardrobeSection";
 import type { ScreenProps } from "./ScreenProps";
 
-export function DinoPage(_props: ScreenProps) {
+/** The pet's own screen: its room and details, its colour and its wardrobe with try-on. */
+export function DinoPage({ state, setState }: ScreenProps) {
   const t = useText();
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const { error, run } = usePetCommand(setState);
+
   return (
-    <section class="page">
+    <div class="page">
       <PageHeader title={t("dinoPage.title")} />
-    </section>
+      <PetCard state={state} preview={preview} onRename={(name) => run(() => api.setDinoName(name))} />
+      {error && (
+        <p class="error" role="alert">
+          {error}
+        </p>
+      )}
+      <ColorRow current={state.pet.color} onChoose={(color) => run(() => api.setDinoColor(color))} />
+      <WardrobeSection
+        pet={state.pet}
+        preview={preview}
+        onPreview={setPreview}
+        onEquip={(id) => {
+          setPreview(null);
+          run(() => api.equipItem(id));
+        }}
+        onUnequip={(slot) => {
+          setPreview(null);
+          run(() => api.unequipItem(slot));
+        }}
+      />
+    </div>
   );
 }

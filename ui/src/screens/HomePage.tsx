@@ -1,12 +1,49 @@
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
+import { useEffect, useState } from "preact/hooks";
+import { DinoHero } from "./home/DinoHero";
+import { RecentBlocks } from "./home/RecentBlocks";
+import { RunningCard } from "./home/RunningCard";
+import { StartCard } from "./home/StartCard";
+import type { StartChoice } from "./home/sessionStart";
+import { useNow } from "./home/useNow";
+import { useRecentBlocks } from "./home/useRecentBlocks";
 import type { ScreenProps } from "./ScreenProps";
 
-export function HomePage(_props: ScreenProps) {
-  const t = useText();
+const firstChoice: StartChoice = { length: 25, customText: "40", pomodoro: false };
+
+/**
+ * The first screen: the pet on top, then the start of a focus session or the
+ * running one, then the recent blocks. Its choices live only while it is shown.
+ */
+export function HomePage({ state, setState }: ScreenProps) {
+  const now = useNow();
+  const [choice, setChoice] = useState(firstChoice);
+  const [error, setError] = useState("");
+  const [panelOpen, setPanelOpen] = useState(false);
+  const recentBlocks = useRecentBlocks();
+  const running = state.session.running;
+
+  useEffect(() => {
+    if (!running) setPanelOpen(false);
+  }, [running]);
+
   return (
-    <section class="page">
-      <PageHeader title={t("home.title")} />
-    </section>
+    <div class="page">
+      <DinoHero state={state}>
+        {running ? (
+          <RunningCard
+            state={state}
+            setState={setState}
+            now={now}
+            error={error}
+            setError={setError}
+            panelOpen={panelOpen}
+            setPanelOpen={setPanelOpen}
+          />
+        ) : (
+          <StartCard state={state} setState={setState} choice={choice} setChoice={setChoice} error={error} setError={setError} />
+        )}
+      </DinoHero>
+      <RecentBlocks lines={recentBlocks} />
+    </div>
   );
 }

@@ -111,6 +111,23 @@ describe("DinoScene", () => {
     expect(svg().classList.contains("dino-paused")).toBe(false);
   });
 
+  it("keeps no paper plane without motion, where it could never fly off", () => {
+    const listeners = new Set<() => void>();
+    const query = { matches: false, addEventListener: (_: string, f: () => void) => listeners.add(f), removeEventListener: () => {} };
+    vi.spyOn(window, "matchMedia").mockReturnValue(query as unknown as MediaQueryList);
+    const { svg } = draw({ ...hatched, mood: "happy" });
+    requestPlay("plane");
+    tick(450 + 1100 + 1900);
+    expect(svg().querySelector(".plane-fly")).not.toBeNull();
+    query.matches = true;
+    act(() => listeners.forEach((listener) => listener()));
+    expect(svg().querySelector(".plane-fly")).toBeNull();
+    requestPlay("plane");
+    tick(450 + 1100 + 1900);
+    expect(svg().querySelector(".actor")!.getAttribute("data-action")).toBe("throw");
+    expect(svg().querySelector(".plane-fly")).toBeNull();
+  });
+
   it("removes the paper plane when its flight ends or is cut short", () => {
     const { svg } = draw({ ...hatched, mood: "happy" });
     const plane = () => svg().querySelector(".plane-fly");

@@ -1,7 +1,7 @@
+import { api } from "../../api";
 import { SegmentedControl, ToggleSwitch } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
-import { api } from "../../api";
 import { SettingRow } from "./SettingRow";
 import { VersionRow } from "./VersionRow";
 

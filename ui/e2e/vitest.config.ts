@@ -1,0 +1,15 @@
+import { defineConfig } from "vitest/config";
+
+// The page's flows in a real browser, against the built page. Each test file
+// drives its own browser; a few files run side by side.
+export default defineConfig({
+  test: {
+    environment: "node",
+    include: ["e2e/**/*.test.ts"],
+    globalSetup: ["e2e/globalSetup.ts"],
+    testTimeout: 60_000,
+    hookTimeout: 180_000,
+    pool: "threads",
+    maxWorkers: 3,
+  },
+});

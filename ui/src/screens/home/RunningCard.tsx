@@ -1,0 +1,78 @@
+import { api, errorText } from "../../api";
+import { FocusRing, activeProfileOf, formatClock, profileLabel } from "../../components";
+import { useText } from "../../i18n";
+import type { AppState, SetState } from "../../state";
+import { EmergencyExitPanel } from "./EmergencyExitPanel";
+import { ErrorLine } from "./ErrorLine";
+import { StopFillIcon, WarningIcon } from "./homeIcons";
+
+interface RunningCardProps {
+  state: AppState;
+  setState: SetState;
+  now: number;
+  error: string;
+  setError: (text: string) => void;
+  panelOpen: boolean;
+  setPanelOpen: (open: boolean) => void;
+}
+
+/** The focus card of a running session: the grace notice, the ring with the countdown, and stop or the emergency exit. */
+export function RunningCard({ state, setState, now, error, setError, panelOpen, setPanelOpen }: RunningCardProps) {
+  const t = useText();
+  const { session, grace } = state;
+  const remaining = Math.max(0, session.endsAtMs - now);
+  const phaseLength = Math.max(1, session.endsAtMs - session.phaseStartedMs);
+  const onBreak = session.phase === "break";
+  const stopAllowed = !state.settings.strictMode || onBreak;
+  const info = [
+    session.kind === "pomodoro" ? t("home.round", { n: session.cycle }) : "",
+    session.kind === "scheduled" ? t("home.scheduled", { label: session.label }) : "",
+    profileLabel(activeProfileOf(state), t),
+  ]
+    .filter(Boolean)
+    .join("  |  ");
+
+  const stop = () => {
+    setError("");
+    api.stopSession().then(setState, (reason) => setError(errorText(reason)));
+  };
+
+  let below;
+  if (panelOpen) below = <EmergencyExitPanel setState={setState} onClose={() => setPanelOpen(false)} />;
+  else if (stopAllowed)
+    below = (
+      <button type="button" class="btn primary lg" onClick={stop}>
+        <StopFillIcon size={20} />
+        {t("home.stop")}
+      </button>
+    );
+  else
+    below = (
+      <div class="stack center">
+        <p class="small muted">{t("home.strictNote")}</p>
+        <button type="button" class="btn" onClick={() => setPanelOpen(true)}>
+          {t("home.emergency")}
+        </button>
+      </div>
+    );
+
+  return (
+    <div class="focus-card">
+      {grace && grace.untilMs > now && (
+        <p class="notice" role="alert">
+          <WarningIcon size={18} />
+          {t("home.grace", { names: grace.names.join(", "), n: Math.ceil((grace.untilMs - now) / 1000) })}
+        </p>
+      )}
+      <div class="running">
+        <FocusRing fraction={remaining / phaseLength} tone={onBreak ? "break" : "focus"}>
+          <span class="phase">{t(onBreak ? "home.phase.break" : "home.phase.focus")}</span>
+          <span class="timer">{formatClock(remaining)}</span>
+          <span class="muted small">{info}</span>
+        </FocusRing>
+        {below}
+      </div>
+      <ErrorLine text={error} />
+    </div>
+  );
+}
