@@ -5,8 +5,19 @@ if(WIN32)
   set(VX_OS_DIR windows)
 endif()
 
+# Heavy third-party headers (JSON, GoogleTest, Boost.Beast, GTK and WebKit)
+# are parsed once per target into a precompiled header rather than once per
+# source file.
+option(VX_PRECOMPILE_HEADERS "Precompile the heavy third-party headers of each target" ON)
+function(vx_precompile target)
+  if(VX_PRECOMPILE_HEADERS AND ARGN)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# PRECOMPILE names the heavy headers most of the layer's files include.
 function(vx_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;PRECOMPILE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${VX_OS_DIR}/*.cpp)
@@ -14,6 +25,7 @@ function(vx_layer name)
     add_library(vx_${name} STATIC ${sources})
     target_include_directories(vx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    vx_precompile(vx_${name} ${ARG_PRECOMPILE})
   else()
     add_library(vx_${name} INTERFACE)
     target_include_directories(vx_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -21,9 +33,10 @@ function(vx_layer name)
   endif()
 endfunction()
 
-# One test program per layer from tests/<name>/*.cpp.
+# One test program per layer from tests/<name>/*.cpp, its test framework
+# precompiled.
 function(vx_layer_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRECOMPILE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${VX_OS_DIR}/*.cpp)
@@ -33,11 +46,15 @@ function(vx_layer_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE vx_${name} vx_test_support ${ARG_DEPS} GTest::gmock_main)
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  vx_precompile(test_${name} <gtest/gtest.h> ${ARG_PRECOMPILE})
   target_compile_definitions(test_${name} PRIVATE
     VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}")
+    if(VX_WINEPREFIX)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    endif()
   else()
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
   endif()

@@ -15,5 +15,10 @@ case "$kind" in
 esac
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths under the checkout are hashed relative to it, so a second checkout in
+# another folder hits the same cache entries.
+export CCACHE_BASEDIR="$here"
+# Lets the cache serve sources compiled with a precompiled header.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S "$here" -B "$here/$dir" -G Ninja "${args[@]}" >/dev/null
 ninja -C "$here/$dir" "$@"

@@ -11,7 +11,9 @@ export default defineConfig({
   build: {
     target: "es2020",
     modulePreload: { polyfill: false },
-    assetsInlineLimit: 4096,
+    // Pictures stay files of their own: the table serves them locally, and
+    // as base64 inside the script they would make it a third larger.
+    assetsInlineLimit: (file) => (file.endsWith(".webp") ? false : undefined),
     reportCompressedSize: false,
   },
   test: {

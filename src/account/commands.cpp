@@ -4,6 +4,7 @@
 
 #include "account/context.h"
 #include "account/sync.h"
+#include "core/command_table.h"
 #include "core/services.h"
 #include "util/lang.h"
 #include "util/unicode.h"
@@ -111,33 +112,37 @@ AccountStatus account_sign_out(AccountContext& account)
     return {.enabled = account.config().has_value()};
 }
 
-void install_account_hooks(Services& services, std::function<Core*()> core)
+void install_account_hooks(Services& services)
 {
     services.spawn_sync = program_spawn_sync();
-    services.account_status = []() -> std::expected<OrderedJson, std::string> {
-        return serialize_account_status(account_status(program_account()));
-    };
-    services.account_sign_in = [core](std::string email,
-                                      std::string password) -> std::expected<OrderedJson, std::string> {
-        AccountContext& account = program_account();
-        Core* target = core ? core() : nullptr;
-        std::expected<AccountStatus, std::string> status;
-        if (target) {
-            status = account_sign_in(account, *target, email, password);
-        } else {
-            try {
-                status = sign_in(account, email, password);
-            } catch (const std::exception& e) {
-                return std::unexpected(std::string(e.what()));
-            }
-            if (status)
-                status->synced = false;
-        }
-        if (!status)
-            return std::unexpected(status.error());
-        return serialize_account_status(*status);
-    };
-    services.account_sign_out = [] { return serialize_account_status(account_sign_out(program_account())); };
+}
+
+void register_account_commands(CommandTable& table, std::function<Core*()> core)
+{
+    table.add("account_status", CommandRun::task,
+              [](Core&) -> CommandResult { return serialize_account_status(account_status(program_account())); });
+    table.add("account_sign_in", CommandRun::task, {"email", "password"},
+              [core](Core&, std::string email, std::string password) -> CommandResult {
+                  AccountContext& account = program_account();
+                  Core* target = core ? core() : nullptr;
+                  std::expected<AccountStatus, std::string> status;
+                  if (target) {
+                      status = account_sign_in(account, *target, email, password);
+                  } else {
+                      try {
+                          status = sign_in(account, email, password);
+                      } catch (const std::exception& e) {
+                          return std::unexpected(std::string(e.what()));
+                      }
+                      if (status)
+                          status->synced = false;
+                  }
+                  if (!status)
+                      return std::unexpected(status.error());
+                  return serialize_account_status(*status);
+              });
+    table.add("account_sign_out", CommandRun::main,
+              [](Core&) -> CommandResult { return serialize_account_status(account_sign_out(program_account())); });
 }
 
 } // namespace vx

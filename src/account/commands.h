@@ -14,6 +14,7 @@ namespace vx {
 
 struct Core;
 struct Services;
+class CommandTable;
 class AccountContext;
 
 struct AccountStatus {
@@ -45,9 +46,11 @@ std::expected<AccountStatus, std::string> account_sign_in(AccountContext& accoun
 
 AccountStatus account_sign_out(AccountContext& account);
 
-// Fills the account hooks of the program's services (the three command
-// bodies and spawn_sync) with the program's account. `core` gives the
-// program's Core once it exists; a sign-in before that answers synced false.
-void install_account_hooks(Services& services, std::function<Core*()> core);
+// Fills the program's services' spawn_sync with the program's account.
+void install_account_hooks(Services& services);
+// Registers account_status, account_sign_in (both on the pool) and
+// account_sign_out with the program's account. `core` gives the program's
+// Core once it exists; a sign-in before that answers synced false.
+void register_account_commands(CommandTable& table, std::function<Core*()> core);
 
 } // namespace vx

@@ -10,6 +10,8 @@
 #include "account/context.h"
 #include "account/detached_thread.h"
 #include "core/core.h"
+#include "core/settings_change.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
 #include "util/lang.h"
@@ -207,14 +209,13 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
                 changed = true;
             }
         }
-        {
-            auto settings = core.settings.lock();
-            if (auto name = name_to_take_over(settings->dinoName, remote->dino_name)) {
-                settings->dinoName = *name;
-                core.apply_settings(*settings);
-                changed = true;
-            }
-        }
+        changed |= change_settings_if(core, [&](Settings& s) {
+            auto name = name_to_take_over(s.dinoName, remote->dino_name);
+            if (!name)
+                return false;
+            s.dinoName = std::move(*name);
+            return true;
+        });
     }
 
     std::vector<SessionRecord> sessions;
@@ -238,7 +239,7 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
         return fail(vx::fill("progress yazılamadı ({})", {std::to_string(upload->status)}));
 
     if (changed && core.services.events)
-        core.services.events->emit("pet-changed", nullptr);
+        core.services.events->emit(event_name::pet_changed, nullptr);
     return {};
 }
 
@@ -248,6 +249,8 @@ void spawn_sync(AccountContext& account, Core& core)
         return;
     bool started = start_detached_thread(SYNC_STACK_BYTES, [&account, &core] {
         try {
+            // A background sync reports through the account status and the
+            // events it emits; its result has no caller to go to.
             (void)sync_progress(account, core);
         } catch (...) {
         }

@@ -41,12 +41,11 @@ std::size_t OutgoingQueue::size()
 
 std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::uint64_t now_ms)
 {
-    constexpr std::uint64_t kLiveMs = 29'999;
     std::vector<LiveBridgeClient> live;
     bridge.clients.with([&](const std::vector<BridgeClient>& clients) {
         for (const BridgeClient& client : clients) {
             std::uint64_t age = client.lastSeenMs > now_ms ? 0 : now_ms - client.lastSeenMs;
-            if (age <= kLiveMs)
+            if (age <= bridge_live_ms)
                 live.push_back({client.browser, client.lastSeenMs});
         }
     });

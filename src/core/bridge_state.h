@@ -81,8 +81,11 @@ struct LiveBridgeClient {
     std::uint64_t lastSeenMs = 0;
 };
 
-// Clients whose lastSeenMs is at most 29,999 ms before `now_ms` (or later
-// than it, when the clock went back), in registration order.
+// How long after its last message an extension still counts as connected.
+inline constexpr std::uint64_t bridge_live_ms = 29'999;
+
+// Clients whose lastSeenMs is at most bridge_live_ms before `now_ms` (or
+// later than it, when the clock went back), in registration order.
 std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::uint64_t now_ms);
 
 // The state message: {"domains":[...],"endsAtMs":N,"focus":B,"type":"state"}.

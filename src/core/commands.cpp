@@ -1,8 +1,6 @@
 #include "core/commands.h"
 
 #include <algorithm>
-#include <array>
-#include <limits>
 
 #include "core/app_state.h"
 #include "core/block_list_commands.h"
@@ -23,14 +21,7 @@
 namespace vx {
 namespace {
 
-using Result = std::expected<OrderedJson, std::string>;
-using Body = Result (*)(Core&, CommandArgs&);
-
-struct Command {
-    std::string_view name;
-    CommandRun run;
-    Body body;
-};
+using Result = CommandResult;
 
 // What a body that changed something answers: the state after the change.
 Result state_after(Core& core, const std::expected<void, std::string>& done)
@@ -43,28 +34,6 @@ Result state_after(Core& core, const std::expected<void, std::string>& done)
 Result state_after(Core& core)
 {
     return state_json(core);
-}
-
-Result bad_args(const CommandArgs& args)
-{
-    return std::unexpected(args.error());
-}
-
-std::string account_unavailable()
-{
-    return std::string(localize("Hesap sistemi henüz açık değil.", "The account system isn't available yet."));
-}
-
-// The shape of the account status when no account layer answers.
-OrderedJson signed_out_status()
-{
-    OrderedJson j = OrderedJson::object();
-    j["enabled"] = false;
-    j["email"] = nullptr;
-    j["name"] = nullptr;
-    j["online"] = true;
-    j["synced"] = nullptr;
-    return j;
 }
 
 BrowserList detect(Core& core)
@@ -112,480 +81,127 @@ Result open_extension_folder(Core& core)
     return OrderedJson(nullptr);
 }
 
-// The page's order.
-const std::array<Command, 46> commands{{
-    {"get_state", CommandRun::main, [](Core& core, CommandArgs&) { return state_after(core); }},
-    {"start_session", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool pomodoro = false;
-         std::uint32_t focus = 0, pause = 0;
-         if (!a.read("pomodoro", pomodoro) || !a.read("focusMin", focus) || !a.read("breakMin", pause))
-             return bad_args(a);
-         return state_after(core, start_session(core, pomodoro, focus, pause));
-     }},
-    {"stop_session", CommandRun::main,
-     [](Core& core, CommandArgs&) { return state_after(core, stop_session(core)); }},
-    {"set_onboarded", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool done = false;
-         if (!a.read("done", done))
-             return bad_args(a);
-         set_onboarded(core, done);
-         return state_after(core);
-     }},
-    {"set_language", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string language;
-         if (!a.read("language", language))
-             return bad_args(a);
-         return state_after(core, set_language(core, language));
-     }},
-    {"set_theme", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string theme;
-         if (!a.read("theme", theme))
-             return bad_args(a);
-         return state_after(core, set_theme(core, theme));
-     }},
-    {"set_dino_name", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string name;
-         if (!a.read("name", name))
-             return bad_args(a);
-         return state_after(core, set_dino_name(core, name));
-     }},
-    {"ack_dino_level", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::uint8_t level = 0;
-         if (!a.read("level", level))
-             return bad_args(a);
-         ack_dino_level(core, level);
-         return state_after(core);
-     }},
-    {"equip_item", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         if (!a.read("id", id))
-             return bad_args(a);
-         return state_after(core, equip_item(core, id));
-     }},
-    {"set_dino_color", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string color;
-         if (!a.read("color", color))
-             return bad_args(a);
-         return state_after(core, set_dino_color(core, color));
-     }},
-    {"unequip_item", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string slot;
-         if (!a.read("slot", slot))
-             return bad_args(a);
-         return state_after(core, unequip_item(core, slot));
-     }},
-    {"get_pet_state", CommandRun::main, [](Core& core, CommandArgs&) -> Result { return to_json(get_pet_state(core)); }},
-    {"set_companion", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool enabled = false;
-         std::string when;
-         if (!a.read("enabled", enabled) || !a.read("when", when))
-             return bad_args(a);
-         return state_after(core, set_companion(core, enabled, when));
-     }},
-    {"show_main_window", CommandRun::main,
-     [](Core& core, CommandArgs&) -> Result {
-         show_main_window(core);
-         return OrderedJson(nullptr);
-     }},
-    {"prepare_update", CommandRun::main,
-     [](Core& core, CommandArgs&) -> Result {
-         auto done = prepare_update(core);
-         if (!done)
-             return std::unexpected(done.error());
-         return OrderedJson(nullptr);
-     }},
-    {"account_status", CommandRun::task,
-     [](Core& core, CommandArgs&) -> Result {
-         if (!core.services.account_status)
-             return std::unexpected(account_unavailable());
-         return core.services.account_status();
-     }},
-    {"account_sign_in", CommandRun::task,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string email, password;
-         if (!a.read("email", email) || !a.read("password", password))
-             return bad_args(a);
-         if (!core.services.account_sign_in)
-             return std::unexpected(account_unavailable());
-         return core.services.account_sign_in(std::move(email), std::move(password));
-     }},
-    {"account_sign_out", CommandRun::main,
-     [](Core& core, CommandArgs&) -> Result {
-         if (!core.services.account_sign_out)
-             return signed_out_status();
-         return core.services.account_sign_out();
-     }},
-    {"set_strict_mode", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool enabled = false;
-         if (!a.read("enabled", enabled))
-             return bad_args(a);
-         return state_after(core, set_strict_mode(core, enabled));
-     }},
-    {"request_emergency_exit", CommandRun::main,
-     [](Core& core, CommandArgs&) -> Result {
-         auto prompt = request_emergency_exit(core);
-         if (!prompt)
-             return std::unexpected(prompt.error());
-         return to_json(*prompt);
-     }},
-    {"confirm_emergency_exit", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string typed;
-         if (!a.read("typed", typed))
-             return bad_args(a);
-         return state_after(core, confirm_emergency_exit(core, typed));
-     }},
-    {"cancel_emergency_exit", CommandRun::main,
-     [](Core& core, CommandArgs&) -> Result {
-         cancel_emergency_exit(core);
-         return OrderedJson(nullptr);
-     }},
-    {"create_profile", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string name;
-         if (!a.read("name", name))
-             return bad_args(a);
-         return state_after(core, create_profile(core, name));
-     }},
-    {"rename_profile", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id, name;
-         if (!a.read("id", id) || !a.read("name", name))
-             return bad_args(a);
-         return state_after(core, rename_profile(core, id, name));
-     }},
-    {"delete_profile", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         if (!a.read("id", id))
-             return bad_args(a);
-         return state_after(core, delete_profile(core, id));
-     }},
-    {"set_active_profile", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         if (!a.read("id", id))
-             return bad_args(a);
-         return state_after(core, set_active_profile(core, id));
-     }},
-    {"add_schedule", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string name, start, end, profile;
-         std::vector<std::uint8_t> days;
-         if (!a.read("name", name) || !a.read("days", days) || !a.read("start", start) || !a.read("end", end)
-             || !a.read("profileId", profile))
-             return bad_args(a);
-         return state_after(core, add_schedule(core, name, days, start, end, profile));
-     }},
-    {"remove_schedule", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         if (!a.read("id", id))
-             return bad_args(a);
-         return state_after(core, remove_schedule(core, id));
-     }},
-    {"set_schedule_enabled", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         bool enabled = false;
-         if (!a.read("id", id) || !a.read("enabled", enabled))
-             return bad_args(a);
-         return state_after(core, set_schedule_enabled(core, id, enabled));
-     }},
-    {"get_stats", CommandRun::main, [](Core& core, CommandArgs&) -> Result { return to_json(get_stats(core)); }},
-    {"set_launch_at_startup", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool enabled = false;
-         if (!a.read("enabled", enabled))
-             return bad_args(a);
-         return state_after(core, set_launch_at_startup(core, enabled));
-     }},
-    {"set_notifications", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool enabled = false;
-         if (!a.read("enabled", enabled))
-             return bad_args(a);
-         set_notifications(core, enabled);
-         return state_after(core);
-     }},
-    {"set_hosts_mode", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         bool enabled = false;
-         if (!a.read("enabled", enabled))
-             return bad_args(a);
-         return state_after(core, set_hosts_mode(core, enabled));
-     }},
-    {"set_app_preset", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         bool enabled = false;
-         if (!a.read("id", id) || !a.read("enabled", enabled))
-             return bad_args(a);
-         set_app_preset(core, id, enabled);
-         return state_after(core);
-     }},
-    {"add_custom_app", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string name, exe;
-         std::optional<std::string> path;
-         if (!a.read("name", name) || !a.read("exe", exe) || !a.read("path", path))
-             return bad_args(a);
-         return state_after(core, add_custom_app(core, name, exe, path));
-     }},
-    {"add_custom_app_from_path", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string path;
-         if (!a.read("path", path))
-             return bad_args(a);
-         return state_after(core, add_custom_app_from_path(core, path));
-     }},
-    {"remove_custom_app", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         if (!a.read("id", id))
-             return bad_args(a);
-         remove_custom_app(core, id);
-         return state_after(core);
-     }},
-    {"set_site_preset", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string id;
-         bool enabled = false;
-         if (!a.read("id", id) || !a.read("enabled", enabled))
-             return bad_args(a);
-         set_site_preset(core, id, enabled);
-         return state_after(core);
-     }},
-    {"add_custom_site", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string input;
-         if (!a.read("input", input))
-             return bad_args(a);
-         return state_after(core, add_custom_site(core, input));
-     }},
-    {"remove_custom_site", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string domain;
-         if (!a.read("domain", domain))
-             return bad_args(a);
-         remove_custom_site(core, domain);
-         return state_after(core);
-     }},
-    {"get_browsers", CommandRun::main, [](Core& core, CommandArgs&) -> Result { return to_json(detect(core)); }},
-    {"open_extension_folder", CommandRun::main, [](Core& core, CommandArgs&) { return open_extension_folder(core); }},
-    {"open_browser_extensions", CommandRun::main,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::string path;
-         if (!a.read("browserPath", path))
-             return bad_args(a);
-         return open_browser_extensions(core, path);
-     }},
-    {"list_running_apps", CommandRun::task,
-     [](Core& core, CommandArgs&) -> Result {
-         return core.services.list_running_apps ? core.services.list_running_apps() : OrderedJson::array();
-     }},
-    {"list_installed_apps", CommandRun::task,
-     [](Core& core, CommandArgs&) -> Result {
-         return core.services.list_installed_apps ? core.services.list_installed_apps() : OrderedJson::array();
-     }},
-    {"get_app_icons", CommandRun::task,
-     [](Core& core, CommandArgs& a) -> Result {
-         std::vector<std::string> paths;
-         if (!a.read("paths", paths))
-             return bad_args(a);
-         return core.services.get_app_icons ? core.services.get_app_icons(std::move(paths)) : OrderedJson::object();
-     }},
-}};
-
-const Command* find_command(std::string_view name)
-{
-    auto it = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
-    return it == commands.end() ? nullptr : &*it;
-}
-
-// How a JSON value shows in an argument error.
-std::string describe(const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::boolean:
-        return fill("boolean `{}`", {value.get<bool>() ? "true" : "false"});
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_integer:
-        return fill("integer `{}`", {value.dump()});
-    case Json::value_t::number_float:
-        return fill("floating point `{}`", {value.dump()});
-    case Json::value_t::string:
-        return fill("string {}", {value.dump(-1, ' ', false, Json::error_handler_t::replace)});
-    case Json::value_t::array:
-        return "sequence";
-    case Json::value_t::object:
-        return "map";
-    default:
-        return "value";
-    }
-}
-
-// An unsigned integer of at most `max`, or the reason it is not one.
-std::expected<std::uint64_t, std::string> unsigned_value(const Json& value, std::uint64_t max, std::string_view type)
-{
-    std::uint64_t out = 0;
-    if (read_unsigned(&value, max, out))
-        return out;
-    if (value.is_number_integer())
-        return std::unexpected(fill("invalid value: {}, expected {}", {describe(value), type}));
-    return std::unexpected(fill("invalid type: {}, expected {}", {describe(value), type}));
-}
-
 } // namespace
 
-std::optional<CommandRun> command_run(std::string_view name)
+void register_core_commands(CommandTable& t)
 {
-    const Command* command = find_command(name);
-    if (!command)
-        return std::nullopt;
-    return command->run;
+    t.add("get_state", CommandRun::main, [](Core& core) { return state_after(core); });
+    t.add("start_session", CommandRun::main, {"pomodoro", "focusMin", "breakMin"},
+          [](Core& core, bool pomodoro, std::uint32_t focus, std::uint32_t pause) {
+              return state_after(core, start_session(core, pomodoro, focus, pause));
+          });
+    t.add("stop_session", CommandRun::main, [](Core& core) { return state_after(core, stop_session(core)); });
+    t.add("set_onboarded", CommandRun::main, {"done"}, [](Core& core, bool done) {
+        set_onboarded(core, done);
+        return state_after(core);
+    });
+    t.add("set_language", CommandRun::main, {"language"},
+          [](Core& core, std::string language) { return state_after(core, set_language(core, language)); });
+    t.add("set_theme", CommandRun::main, {"theme"},
+          [](Core& core, std::string theme) { return state_after(core, set_theme(core, theme)); });
+    t.add("set_dino_name", CommandRun::main, {"name"},
+          [](Core& core, std::string name) { return state_after(core, set_dino_name(core, name)); });
+    t.add("ack_dino_level", CommandRun::main, {"level"}, [](Core& core, std::uint8_t level) {
+        ack_dino_level(core, level);
+        return state_after(core);
+    });
+    t.add("equip_item", CommandRun::main, {"id"}, [](Core& core, std::string id) { return state_after(core, equip_item(core, id)); });
+    t.add("set_dino_color", CommandRun::main, {"color"},
+          [](Core& core, std::string color) { return state_after(core, set_dino_color(core, color)); });
+    t.add("unequip_item", CommandRun::main, {"slot"},
+          [](Core& core, std::string slot) { return state_after(core, unequip_item(core, slot)); });
+    t.add("get_pet_state", CommandRun::main, [](Core& core) -> Result { return to_json(get_pet_state(core)); });
+    t.add("set_companion", CommandRun::main, {"enabled", "when"}, [](Core& core, bool enabled, std::string when) {
+        return state_after(core, set_companion(core, enabled, when));
+    });
+    t.add("show_main_window", CommandRun::main, [](Core& core) -> Result {
+        show_main_window(core);
+        return OrderedJson(nullptr);
+    });
+    t.add("prepare_update", CommandRun::main, [](Core& core) -> Result {
+        auto done = prepare_update(core);
+        if (!done)
+            return std::unexpected(done.error());
+        return OrderedJson(nullptr);
+    });
+    t.add("set_strict_mode", CommandRun::main, {"enabled"},
+          [](Core& core, bool enabled) { return state_after(core, set_strict_mode(core, enabled)); });
+    t.add("request_emergency_exit", CommandRun::main, [](Core& core) -> Result {
+        auto prompt = request_emergency_exit(core);
+        if (!prompt)
+            return std::unexpected(prompt.error());
+        return to_json(*prompt);
+    });
+    t.add("confirm_emergency_exit", CommandRun::main, {"typed"},
+          [](Core& core, std::string typed) { return state_after(core, confirm_emergency_exit(core, typed)); });
+    t.add("cancel_emergency_exit", CommandRun::main, [](Core& core) -> Result {
+        cancel_emergency_exit(core);
+        return OrderedJson(nullptr);
+    });
+    t.add("create_profile", CommandRun::main, {"name"},
+          [](Core& core, std::string name) { return state_after(core, create_profile(core, name)); });
+    t.add("rename_profile", CommandRun::main, {"id", "name"}, [](Core& core, std::string id, std::string name) {
+        return state_after(core, rename_profile(core, id, name));
+    });
+    t.add("delete_profile", CommandRun::main, {"id"},
+          [](Core& core, std::string id) { return state_after(core, delete_profile(core, id)); });
+    t.add("set_active_profile", CommandRun::main, {"id"},
+          [](Core& core, std::string id) { return state_after(core, set_active_profile(core, id)); });
+    t.add("add_schedule", CommandRun::main, {"name", "days", "start", "end", "profileId"},
+          [](Core& core, std::string name, std::vector<std::uint8_t> days, std::string start, std::string end,
+             std::string profile) { return state_after(core, add_schedule(core, name, days, start, end, profile)); });
+    t.add("remove_schedule", CommandRun::main, {"id"},
+          [](Core& core, std::string id) { return state_after(core, remove_schedule(core, id)); });
+    t.add("set_schedule_enabled", CommandRun::main, {"id", "enabled"}, [](Core& core, std::string id, bool enabled) {
+        return state_after(core, set_schedule_enabled(core, id, enabled));
+    });
+    t.add("get_stats", CommandRun::main, [](Core& core) -> Result { return to_json(get_stats(core)); });
+    t.add("set_launch_at_startup", CommandRun::main, {"enabled"},
+          [](Core& core, bool enabled) { return state_after(core, set_launch_at_startup(core, enabled)); });
+    t.add("set_notifications", CommandRun::main, {"enabled"}, [](Core& core, bool enabled) {
+        set_notifications(core, enabled);
+        return state_after(core);
+    });
+    t.add("set_hosts_mode", CommandRun::main, {"enabled"},
+          [](Core& core, bool enabled) { return state_after(core, set_hosts_mode(core, enabled)); });
+    t.add("set_app_preset", CommandRun::main, {"id", "enabled"}, [](Core& core, std::string id, bool enabled) {
+        set_app_preset(core, id, enabled);
+        return state_after(core);
+    });
+    t.add("add_custom_app", CommandRun::main, {"name", "exe", "path"},
+          [](Core& core, std::string name, std::string exe, std::optional<std::string> path) {
+              return state_after(core, add_custom_app(core, name, exe, path));
+          });
+    t.add("add_custom_app_from_path", CommandRun::main, {"path"},
+          [](Core& core, std::string path) { return state_after(core, add_custom_app_from_path(core, path)); });
+    t.add("remove_custom_app", CommandRun::main, {"id"}, [](Core& core, std::string id) {
+        remove_custom_app(core, id);
+        return state_after(core);
+    });
+    t.add("set_site_preset", CommandRun::main, {"id", "enabled"}, [](Core& core, std::string id, bool enabled) {
+        set_site_preset(core, id, enabled);
+        return state_after(core);
+    });
+    t.add("add_custom_site", CommandRun::main, {"input"},
+          [](Core& core, std::string input) { return state_after(core, add_custom_site(core, input)); });
+    t.add("remove_custom_site", CommandRun::main, {"domain"}, [](Core& core, std::string domain) {
+        remove_custom_site(core, domain);
+        return state_after(core);
+    });
+    t.add("get_browsers", CommandRun::main, [](Core& core) -> Result { return to_json(detect(core)); });
+    t.add("open_extension_folder", CommandRun::main, [](Core& core) { return open_extension_folder(core); });
+    t.add("open_browser_extensions", CommandRun::main, {"browserPath"},
+          [](Core& core, std::string path) { return open_browser_extensions(core, path); });
 }
 
-const std::vector<std::string_view>& command_names()
+CommandResult invoke_command(Core& core, std::string_view name, const Json& args)
 {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> out;
-        for (const Command& c : commands)
-            out.push_back(c.name);
-        return out;
+    static const CommandTable table = [] {
+        CommandTable t;
+        register_core_commands(t);
+        return t;
     }();
-    return names;
-}
-
-const Json* CommandArgs::find(std::string_view key) const
-{
-    if (!args_.is_object())
-        return nullptr;
-    auto it = args_.find(key);
-    return it == args_.end() ? nullptr : &*it;
-}
-
-bool CommandArgs::fail(std::string_view key, std::string reason)
-{
-    if (error_.empty())
-        error_ = fill("invalid args `{}` for command `{}`: {}", {key, command_, reason});
-    return false;
-}
-
-bool CommandArgs::read(std::string_view key, std::string& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    if (!value->is_string())
-        return fail(key, fill("invalid type: {}, expected a string", {describe(*value)}));
-    out = value->get<std::string>();
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, bool& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    if (!value->is_boolean())
-        return fail(key, fill("invalid type: {}, expected a boolean", {describe(*value)}));
-    out = value->get<bool>();
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, std::uint32_t& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    auto number = unsigned_value(*value, std::numeric_limits<std::uint32_t>::max(), "u32");
-    if (!number)
-        return fail(key, number.error());
-    out = static_cast<std::uint32_t>(*number);
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, std::uint8_t& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    auto number = unsigned_value(*value, std::numeric_limits<std::uint8_t>::max(), "u8");
-    if (!number)
-        return fail(key, number.error());
-    out = static_cast<std::uint8_t>(*number);
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, std::vector<std::uint8_t>& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    if (!value->is_array())
-        return fail(key, fill("invalid type: {}, expected a sequence", {describe(*value)}));
-    std::vector<std::uint8_t> items;
-    for (const Json& item : *value) {
-        auto number = unsigned_value(item, std::numeric_limits<std::uint8_t>::max(), "u8");
-        if (!number)
-            return fail(key, number.error());
-        items.push_back(static_cast<std::uint8_t>(*number));
-    }
-    out = std::move(items);
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, std::vector<std::string>& out)
-{
-    const Json* value = find(key);
-    if (!value)
-        return fail(key, fill("command {} missing required key {}", {command_, key}));
-    if (!value->is_array())
-        return fail(key, fill("invalid type: {}, expected a sequence", {describe(*value)}));
-    std::vector<std::string> items;
-    for (const Json& item : *value) {
-        if (!item.is_string())
-            return fail(key, fill("invalid type: {}, expected a string", {describe(item)}));
-        items.push_back(item.get<std::string>());
-    }
-    out = std::move(items);
-    return true;
-}
-
-bool CommandArgs::read(std::string_view key, std::optional<std::string>& out)
-{
-    const Json* value = find(key);
-    if (!value || value->is_null()) {
-        out.reset();
-        return true;
-    }
-    if (!value->is_string())
-        return fail(key, fill("invalid type: {}, expected a string or null", {describe(*value)}));
-    out = value->get<std::string>();
-    return true;
-}
-
-std::expected<OrderedJson, std::string> invoke_command(Core& core, std::string_view name, const Json& args)
-{
-    const Command* command = find_command(name);
-    if (!command)
-        return std::unexpected(fill("command {} not found", {name}));
-    CommandArgs reader(name, args);
-    return command->body(core, reader);
+    return table.invoke(core, name, args);
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "core/core.h"
 
 #include "core/block_lists.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/notifier.h"
 #include "util/clock.h"
@@ -29,8 +30,9 @@ std::uint64_t Core::now_ms() const
     return services.clock->now_ms();
 }
 
-void Core::apply_settings(Settings& s)
+void Core::apply_settings(Guarded<Settings>::Locked& locked)
 {
+    Settings& s = *locked;
     set_language_from(s.language);
     s.save(settings_path);
 
@@ -78,7 +80,7 @@ void notify(Core& core, const std::string& title, const std::string& body)
 void emit_session_changed(Core& core, SessionInfo session)
 {
     if (core.services.events)
-        core.services.events->emit("session-changed", to_json(session));
+        core.services.events->emit(event_name::session_changed, to_json(session));
 }
 
 } // namespace vx

@@ -72,9 +72,9 @@ struct Core {
 
     std::uint64_t now_ms() const;
 
-    // The follow-up of every settings change; the caller holds the settings
-    // lock and passes the record it guards.
-    void apply_settings(Settings& settings);
+    // The follow-up of every settings change, made under the settings lock
+    // the caller holds (see change_settings in settings_change.h).
+    void apply_settings(Guarded<Settings>::Locked& settings);
     // The follow-up of every change of the live session, already stored in
     // `session` by the caller (who normally holds the session lock).
     void set_session(const SessionInfo& session);

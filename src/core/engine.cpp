@@ -7,27 +7,19 @@
 #include "core/core.h"
 #include "core/hosts_driver.h"
 #include "core/schedule_match.h"
+#include "core/settings_change.h"
 #include "util/clock.h"
 #include "util/lang.h"
 
 namespace vx {
 namespace {
 
-constexpr std::uint64_t minute_ms = 60'000;
 constexpr std::uint64_t warn_after_ms = 19'999;
-constexpr std::uint64_t bridge_live_ms = 29'999;
 
 // Whether any extension has spoken within the bridge's liveness limit.
 bool any_live_extension(Core& core, std::uint64_t now)
 {
-    return core.bridge->clients.with([&](const std::vector<BridgeClient>& clients) {
-        for (const BridgeClient& c : clients) {
-            std::uint64_t age = now > c.lastSeenMs ? now - c.lastSeenMs : 0;
-            if (age <= bridge_live_ms)
-                return true;
-        }
-        return false;
-    });
+    return !live_bridge_connections(*core.bridge, now).empty();
 }
 
 } // namespace
@@ -48,13 +40,12 @@ void check_schedules(Core& core)
     std::int64_t seconds_left = std::max<std::int64_t>(0, minutes_left * 60 - local.second);
     std::uint64_t now1 = core.now_ms();
 
-    {
-        auto settings = core.settings.lock();
-        if (settings->activeProfile != match->rule.profileId) {
-            settings->activeProfile = match->rule.profileId;
-            core.apply_settings(*settings);
-        }
-    }
+    change_settings_if(core, [&](Settings& s) {
+        if (s.activeProfile == match->rule.profileId)
+            return false;
+        s.activeProfile = match->rule.profileId;
+        return true;
+    });
 
     {
         auto session = core.session.lock();

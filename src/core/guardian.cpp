@@ -28,6 +28,8 @@ std::filesystem::path guardian_lock_path(const std::filesystem::path& data_dir)
 
 void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker)
 {
+    // The guardian reads the last marker that reached the disk; the next
+    // change writes it again.
     (void)write_file_atomic(data_dir / "session.json", dump_compact(to_json(marker)));
 }
 

@@ -7,17 +7,6 @@
 
 namespace vx {
 
-bool is_valid_hosts_domain(std::string_view domain)
-{
-    if (domain.size() < 3 || domain.size() > 253)
-        return false;
-    if (domain.front() == '.' || domain.back() == '.' || domain.find('.') == std::string_view::npos)
-        return false;
-    return std::all_of(domain.begin(), domain.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
-}
-
 std::vector<std::string> wanted_hosts_domains(const Settings& settings, bool running)
 {
     if (!running || !settings.hostsMode)

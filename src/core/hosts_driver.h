@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hosts_domain.h"
 #include "core/hosts_state.h"
 #include "core/settings.h"
 
@@ -15,10 +16,6 @@ struct Core;
 
 // A failed attempt is tried again after this long (only a removal is).
 inline constexpr std::uint64_t hosts_retry_ms = 300'000;
-
-// A domain the hosts block may hold: 3 to 253 bytes of a-z, 0-9, "-" and
-// ".", with a dot, neither first nor last.
-bool is_valid_hosts_domain(std::string_view domain);
 
 // The block the session wants: the active profile's valid domains while a
 // session runs with hosts mode on (breaks included), else none.

@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "core/settings_change.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
+#include "util/clock.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
 namespace vx {
 namespace {
 
-constexpr std::uint64_t minute_ms = 60'000;
 constexpr std::uint64_t day_ms = 86'400'000;
 constexpr std::size_t max_name_chars = 20;
 
@@ -103,29 +105,27 @@ std::expected<void, std::string> set_dino_name(Core& core, std::string_view name
     if (chars == 0 || chars > max_name_chars)
         return std::unexpected(std::string(
             localize("Ad 1 ile 20 karakter arasında olmalı", "The name must be 1 to 20 characters")));
-    auto settings = core.settings.lock();
-    settings->dinoName = std::string(trimmed);
-    core.apply_settings(*settings);
+    change_settings(core, [&](Settings& s) { s.dinoName = std::string(trimmed); });
     return {};
 }
 
 void ack_dino_level(Core& core, std::uint8_t level)
 {
-    auto settings = core.settings.lock();
-    settings->dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, max_dino_level));
-    core.apply_settings(*settings);
+    change_settings(core, [&](Settings& s) {
+        s.dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, max_dino_level));
+    });
 }
 
 void emit_pet_changed(Core& core)
 {
-    emit(core, "pet-changed", nullptr);
+    emit(core, event_name::pet_changed, nullptr);
 }
 
 void announce_pet_progress(Core& core, const RecordOutcome& outcome)
 {
     if (!outcome)
         return;
-    emit(core, "dino-event", OrderedJson{{"kind", "celebrate"}});
+    emit(core, event_name::dino_event, OrderedJson{{"kind", "celebrate"}});
     emit_pet_changed(core);
     if (core.services.spawn_sync)
         core.services.spawn_sync(core);
@@ -136,7 +136,7 @@ void announce_pet_progress(Core& core, const RecordOutcome& outcome)
     OrderedJson payload = OrderedJson::object();
     payload["kind"] = hatched ? "hatched" : "levelup";
     payload["level"] = outcome->after;
-    emit(core, "dino-event", payload);
+    emit(core, event_name::dino_event, payload);
 
     std::string name = core.settings.with([](const Settings& s) { return s.dinoName; });
     if (hatched) {

@@ -11,19 +11,14 @@
 namespace vx {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view tr, std::string_view en)
-{
-    return std::unexpected(std::string(localize(tr, en)));
-}
-
 std::unexpected<std::string> empty_name()
 {
-    return fail("Profil adı boş olamaz", "Profile name can't be empty");
+    return localized_failure("Profil adı boş olamaz", "Profile name can't be empty");
 }
 
 std::unexpected<std::string> profile_not_found()
 {
-    return fail("Profil bulunamadı", "Profile not found");
+    return localized_failure("Profil bulunamadı", "Profile not found");
 }
 
 bool has_profile(const Settings& s, std::string_view id)
@@ -69,28 +64,28 @@ std::expected<void, std::string> rename_profile(Core& core, std::string_view id,
 
 std::expected<void, std::string> delete_profile(Core& core, std::string_view id)
 {
-    auto settings = core.settings.lock();
-    if (settings->profiles.size() == 1)
-        return fail("Son profil silinemez", "The last profile can't be deleted");
-    if (settings->activeProfile == id)
-        return fail("Aktif profil silinemez; önce başka bir profile geç",
-                    "The active profile can't be deleted; switch to another one first");
-    std::erase_if(settings->profiles, [&](const Profile& p) { return p.id == id; });
-    std::erase_if(settings->schedules, [&](const Schedule& r) { return r.profileId == id; });
-    core.apply_settings(*settings);
-    return {};
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (s.profiles.size() == 1)
+            return localized_failure("Son profil silinemez", "The last profile can't be deleted");
+        if (s.activeProfile == id)
+            return localized_failure("Aktif profil silinemez; önce başka bir profile geç",
+                        "The active profile can't be deleted; switch to another one first");
+        std::erase_if(s.profiles, [&](const Profile& p) { return p.id == id; });
+        std::erase_if(s.schedules, [&](const Schedule& r) { return r.profileId == id; });
+        return {};
+    });
 }
 
 std::expected<void, std::string> set_active_profile(Core& core, std::string_view id)
 {
     if (core.session.with([](const SessionInfo& live) { return live.running; }))
-        return fail("Oturum sürerken profil değiştirilemez", "The profile can't be changed during a session");
-    auto settings = core.settings.lock();
-    if (!has_profile(*settings, id))
-        return profile_not_found();
-    settings->activeProfile = std::string(id);
-    core.apply_settings(*settings);
-    return {};
+        return localized_failure("Oturum sürerken profil değiştirilemez", "The profile can't be changed during a session");
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (!has_profile(s, id))
+            return profile_not_found();
+        s.activeProfile = std::string(id);
+        return {};
+    });
 }
 
 std::expected<void, std::string> add_schedule(Core& core, std::string_view name, const std::vector<std::uint8_t>& days,
@@ -100,11 +95,11 @@ std::expected<void, std::string> add_schedule(Core& core, std::string_view name,
     auto from = parse_hhmm(start);
     auto to = parse_hhmm(end);
     if (!from || !to)
-        return fail("Saat biçimi SS:DD olmalı", "Time format must be HH:MM");
+        return localized_failure("Saat biçimi SS:DD olmalı", "Time format must be HH:MM");
     if (*from == *to)
-        return fail("Başlangıç ve bitiş saati aynı olamaz", "Start and end time can't be the same");
+        return localized_failure("Başlangıç ve bitiş saati aynı olamaz", "Start and end time can't be the same");
     if (days.empty() || std::any_of(days.begin(), days.end(), [](std::uint8_t d) { return d > 6; }))
-        return fail("En az bir gün seç", "Pick at least one day");
+        return localized_failure("En az bir gün seç", "Pick at least one day");
     auto id = uuid_v4_hyphenated();
     if (!id)
         return std::unexpected(id.error());
@@ -119,18 +114,18 @@ std::expected<void, std::string> add_schedule(Core& core, std::string_view name,
         .profileId = std::string(profileId),
         .enabled = true,
     };
-    auto settings = core.settings.lock();
-    if (!has_profile(*settings, profileId))
-        return profile_not_found();
-    settings->schedules.push_back(std::move(rule));
-    core.apply_settings(*settings);
-    return {};
+    return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
+        if (!has_profile(s, profileId))
+            return profile_not_found();
+        s.schedules.push_back(std::move(rule));
+        return {};
+    });
 }
 
 std::expected<void, std::string> remove_schedule(Core& core, std::string_view id)
 {
     if (strict_focus_runs(core))
-        return fail("Sıkı mod: oturum sürerken takvim kuralı silinemez",
+        return localized_failure("Sıkı mod: oturum sürerken takvim kuralı silinemez",
                     "Strict mode: schedule rules can't be deleted during a session");
     change_settings(core, [&](Settings& s) {
         std::erase_if(s.schedules, [&](const Schedule& r) { return r.id == id; });
@@ -141,7 +136,7 @@ std::expected<void, std::string> remove_schedule(Core& core, std::string_view id
 std::expected<void, std::string> set_schedule_enabled(Core& core, std::string_view id, bool enabled)
 {
     if (!enabled && strict_focus_runs(core))
-        return fail("Sıkı mod: oturum sürerken takvim kuralı kapatılamaz",
+        return localized_failure("Sıkı mod: oturum sürerken takvim kuralı kapatılamaz",
                     "Strict mode: schedule rules can't be turned off during a session");
     change_settings(core, [&](Settings& s) {
         auto it = std::find_if(s.schedules.begin(), s.schedules.end(), [&](const Schedule& r) { return r.id == id; });

@@ -34,16 +34,6 @@ struct Services {
     // empty when the program has no account layer.
     std::function<void(Core&)> spawn_sync;
 
-    // Bodies of commands that live in higher layers. The dispatcher runs the
-    // first five on the blocking pool. An empty hook answers as a failed
-    // body does: an empty list or object, or the account-disabled text.
-    std::function<OrderedJson()> list_running_apps;                       // shell
-    std::function<OrderedJson()> list_installed_apps;                     // shell
-    std::function<OrderedJson(std::vector<std::string>)> get_app_icons;   // shell
-    std::function<std::expected<OrderedJson, std::string>()> account_status;                        // account
-    std::function<std::expected<OrderedJson, std::string>(std::string, std::string)> account_sign_in; // account
-    std::function<OrderedJson()> account_sign_out;                        // account
-
     // Browser detection and the extension folders (enforcement layer).
     std::function<BrowserList()> detect_browsers;
     // Rewrites both extension folders under the data folder; gives the

@@ -5,12 +5,12 @@
 
 #include "core/core.h"
 #include "core/session_marker.h"
+#include "util/clock.h"
 #include "util/lang.h"
 
 namespace vx {
 namespace {
 
-constexpr std::uint64_t minute_ms = 60'000;
 
 std::string range_error()
 {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "util/file_io.h"
+#include "util/json_list.h"
 
 namespace vx {
 namespace {
@@ -17,23 +18,11 @@ constexpr std::array<std::string_view, 5> custom_app_keys{"id", "name", "exe", "
 constexpr std::array<std::string_view, 7> schedule_keys{
     "id", "name", "days", "start", "end", "profileId", "enabled"};
 
+// An absent key keeps the default list.
 template <class T, class ReadOne>
 bool read_list(const Json* value, std::vector<T>& out, ReadOne read_one)
 {
-    if (!value)
-        return true;
-    if (!value->is_array())
-        return false;
-    std::vector<T> items;
-    items.reserve(value->size());
-    for (const Json& item : *value) {
-        T record{};
-        if (!read_one(item, record))
-            return false;
-        items.push_back(std::move(record));
-    }
-    out = std::move(items);
-    return true;
+    return !value || read_record_list(*value, out, read_one);
 }
 
 bool read_custom_app(const Json& value, CustomApp& app)
@@ -241,6 +230,8 @@ std::string Settings::to_text() const
 
 void Settings::save(const std::filesystem::path& path) const
 {
+    // The state in memory stays right and the next change writes it again;
+    // a failed write leaves the old file whole.
     (void)write_file_atomic(path, to_text());
 }
 

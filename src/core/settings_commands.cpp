@@ -7,11 +7,6 @@
 namespace vx {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view tr, std::string_view en)
-{
-    return std::unexpected(std::string(localize(tr, en)));
-}
-
 void sync_companion(Core& core)
 {
     if (core.services.desktop)
@@ -29,7 +24,7 @@ void set_onboarded(Core& core, bool done)
 std::expected<void, std::string> set_language(Core& core, std::string_view language)
 {
     if (language != "tr" && language != "en")
-        return fail("Desteklenmeyen dil", "Unsupported language");
+        return localized_failure("Desteklenmeyen dil", "Unsupported language");
     change_settings(core, [&](Settings& s) { s.language = std::string(language); });
     if (core.services.desktop)
         core.services.desktop->set_tray_texts(std::string(localize("Aç", "Open")), std::string(localize("Çık", "Quit")));
@@ -52,7 +47,7 @@ std::expected<void, std::string> set_hosts_mode(Core& core, bool enabled)
     if (!enabled) {
         bool strict = core.settings.with([](const Settings& s) { return s.strictMode; });
         if (strict && core.session.with([](const SessionInfo& live) { return live.running; }))
-            return fail("Sıkı mod: oturum sürerken ek koruma kapatılamaz",
+            return localized_failure("Sıkı mod: oturum sürerken ek koruma kapatılamaz",
                         "Strict mode: extra protection can't be turned off during a session");
     }
     change_settings(core, [&](Settings& s) { s.hostsMode = enabled; });
@@ -62,7 +57,7 @@ std::expected<void, std::string> set_hosts_mode(Core& core, bool enabled)
 std::expected<void, std::string> set_companion(Core& core, bool enabled, std::string_view when)
 {
     if (when != "always" && when != "background")
-        return fail("Geçersiz yoldaş ayarı", "Invalid companion setting");
+        return localized_failure("Geçersiz yoldaş ayarı", "Invalid companion setting");
     change_settings(core, [&](Settings& s) {
         s.companionEnabled = enabled;
         s.companionWhen = std::string(when);
@@ -83,7 +78,7 @@ std::expected<void, std::string> prepare_update(Core& core)
     // started meanwhile can't be left marked as cleanly exited.
     auto live = core.session.lock();
     if (live->running)
-        return fail("Quor oturumu sürerken güncelleme kurulamaz", "Can't install an update during a focus session");
+        return localized_failure("Quor oturumu sürerken güncelleme kurulamaz", "Can't install an update during a focus session");
     core.guard.with([&](GuardState& marker) {
         marker.cleanExit = true;
         write_session_json(core.data_dir, marker);
@@ -95,7 +90,7 @@ std::expected<void, std::string> prepare_update(Core& core)
 std::expected<void, std::string> set_theme(Core& core, std::string_view theme)
 {
     if (theme != "system" && theme != "light" && theme != "dark")
-        return fail("Desteklenmeyen tema", "Unsupported theme");
+        return localized_failure("Desteklenmeyen tema", "Unsupported theme");
     change_settings(core, [&](Settings& s) { s.theme = std::string(theme); });
     return {};
 }
@@ -103,7 +98,7 @@ std::expected<void, std::string> set_theme(Core& core, std::string_view theme)
 std::expected<void, std::string> set_strict_mode(Core& core, bool enabled)
 {
     if (!enabled && core.session.with([](const SessionInfo& live) { return live.in_focus(); }))
-        return fail("Oturum sürerken sıkı mod kapatılamaz", "Strict mode can't be turned off during a session");
+        return localized_failure("Oturum sürerken sıkı mod kapatılamaz", "Strict mode can't be turned off during a session");
     change_settings(core, [&](Settings& s) { s.strictMode = enabled; });
     return {};
 }

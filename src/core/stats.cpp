@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "util/clock.h"
 #include "util/file_io.h"
+#include "util/json_list.h"
 #include "util/unicode.h"
 
 namespace vx {
@@ -34,21 +35,6 @@ bool read_session_record(const Json& value, SessionRecord& record)
     if (read)
         record = std::move(*read);
     return read.has_value();
-}
-
-template <class T, class ReadOne>
-bool read_list(const Json& value, std::vector<T>& out, ReadOne read_one)
-{
-    if (!value.is_array())
-        return false;
-    out.reserve(value.size());
-    for (const Json& item : value) {
-        T record;
-        if (!read_one(item, record))
-            return false;
-        out.push_back(std::move(record));
-    }
-    return true;
 }
 
 template <class T>
@@ -89,8 +75,8 @@ std::optional<Stats> Stats::parse(std::string_view text)
     if (!view || !view->has("events") || !view->has("sessions"))
         return std::nullopt;
     Stats stats;
-    if (!read_list(*view->get("events"), stats.events, read_event)
-        || !read_list(*view->get("sessions"), stats.sessions, read_session_record)
+    if (!read_record_list(*view->get("events"), stats.events, read_event)
+        || !read_record_list(*view->get("sessions"), stats.sessions, read_session_record)
         || !read_uint(view->get("total_focus_ms"), stats.total_focus_ms)
         || !read_uint(view->get("last_session_end_ms"), stats.last_session_end_ms))
         return std::nullopt;
@@ -154,6 +140,8 @@ std::string Stats::to_text() const
 
 void Stats::save(const std::filesystem::path& path) const
 {
+    // The state in memory stays right and the next change writes it again;
+    // a failed write leaves the old file whole.
     (void)write_file_atomic(path, to_text());
 }
 

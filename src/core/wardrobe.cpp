@@ -78,6 +78,8 @@ std::string PetState::to_text() const
 
 void PetState::save(const std::filesystem::path& path) const
 {
+    // The state in memory stays right and the next change writes it again;
+    // a failed write leaves the old file whole.
     (void)write_file_atomic(path, to_text());
 }
 

@@ -7,6 +7,7 @@
 #include "enforce/bridge_net.h"
 #include "enforce/bridge_protocol.h"
 #include "enforce/bridge_upgrade.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
 
@@ -129,9 +130,9 @@ private:
             }
         });
         if (message->type == "blocked")
-            emit(link_.events, "blocked", blocked_event_payload(message->domain));
+            emit(link_.events, event_name::blocked, blocked_event_payload(message->domain));
         else if (message->type == "hello")
-            emit(link_.events, "bridge-changed", nullptr);
+            emit(link_.events, event_name::bridge_changed, nullptr);
     }
 
     void end()
@@ -168,7 +169,7 @@ void remove_bridge_client(BridgeState& bridge, std::uint64_t id, EventSink* even
     bridge.clients.with([&](std::vector<BridgeClient>& clients) {
         std::erase_if(clients, [&](const BridgeClient& client) { return client.id == id; });
     });
-    emit(events, "bridge-changed", nullptr);
+    emit(events, event_name::bridge_changed, nullptr);
 }
 
 void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
@@ -225,7 +226,7 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     bridge.clients.with([&](std::vector<BridgeClient>& clients) {
         clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)});
     });
-    emit(link.events, "bridge-changed", nullptr);
+    emit(link.events, event_name::bridge_changed, nullptr);
 
     Session(ws, io, link, id, queue).run();
 

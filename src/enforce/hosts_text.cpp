@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/hosts_domain.h"
 #include "util/json.h"
 #include "util/unicode.h"
 
@@ -112,11 +113,7 @@ std::string hosts_request_text(const std::vector<std::string>& domains)
 
 bool is_valid_domain(std::string_view d)
 {
-    if (d.size() < 3 || d.size() > 253 || d.front() == '.' || d.back() == '.' || d.find('.') == std::string_view::npos)
-        return false;
-    return std::all_of(d.begin(), d.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
+    return is_valid_hosts_domain(d);
 }
 
 std::vector<std::string> valid_domains(const std::vector<std::string>& domains)

@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "core/core.h"
+#include "core/hosts_driver.h"
 #include "enforce/hosts_text.h"
 #include "platform/elevation.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/process_control.h"
 #include "platform/private_files.h"
@@ -13,37 +15,42 @@
 
 namespace vx {
 
-std::expected<void, std::string> run_elevated_hosts_apply(ProcessControl& processes,
-                                                          const std::vector<std::string>& domains)
+std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& processes,
+                                                              const std::vector<std::string>& domains)
 {
+    auto not_run = [](std::string text) {
+        return std::unexpected(HostsApplyError{HostsApplyFailure::not_run, std::move(text)});
+    };
     auto exe = processes.current_exe();
     if (!exe)
-        return std::unexpected(exe.error());
+        return not_run(exe.error());
     auto request = write_private_temp_file("quor-hosts-", ".json", hosts_request_text(domains));
     if (!request)
-        return std::unexpected(request.error());
+        return not_run(request.error());
     auto code = run_elevated(*exe, {"--hosts-apply", request->string()});
-    std::error_code ec;
-    std::filesystem::remove(*request, ec);
+    // A request left behind is a private temporary file; the run's outcome
+    // is what the user needs to hear about.
+    std::error_code ignored;
+    std::filesystem::remove(*request, ignored);
     if (!code)
-        return std::unexpected(code.error());
+        return not_run(code.error());
     if (*code == 0)
         return {};
     if (*code == ELEVATION_DECLINED)
-        return std::unexpected(std::string("declined"));
-    return std::unexpected("exit " + std::to_string(*code));
+        return std::unexpected(HostsApplyError{HostsApplyFailure::declined, "declined"});
+    return std::unexpected(HostsApplyError{HostsApplyFailure::exited, "exit " + std::to_string(*code)});
 }
 
 namespace {
 
-std::expected<void, std::string> run_for(Core& core, const std::vector<std::string>& domains)
+std::expected<void, HostsApplyError> run_for(Core& core, const std::vector<std::string>& domains)
 {
     if (!core.services.processes)
-        return std::unexpected(std::string("no process control"));
+        return std::unexpected(HostsApplyError{HostsApplyFailure::not_run, "no process control"});
     return run_elevated_hosts_apply(*core.services.processes, domains);
 }
 
-void finish_run(Core& core, const std::vector<std::string>& domains, const std::expected<void, std::string>& outcome)
+void finish_run(Core& core, const std::vector<std::string>& domains, const std::expected<void, HostsApplyError>& outcome)
 {
     {
         auto hosts = core.hosts.lock();
@@ -53,11 +60,11 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
             hosts->failed.reset();
         } else {
             hosts->failed = domains;
-            hosts->retryAtMs = core.now_ms() + 300'000;
+            hosts->retryAtMs = core.now_ms() + hosts_retry_ms;
         }
     }
     if (!outcome) {
-        if (!domains.empty() && outcome.error() == "declined") {
+        if (!domains.empty() && outcome.error().kind == HostsApplyFailure::declined) {
             notify(core, std::string(localize("Hosts engeli yazılmadı", "Hosts block wasn't written")),
                    std::string(localize("Yönetici onayı verilmedi. Site engeli sadece tarayıcı eklentisiyle sürüyor.",
                                         "Administrator approval wasn't given. Site blocking continues with the "
@@ -75,7 +82,7 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
         }
     }
     if (core.services.events)
-        core.services.events->emit("session-changed", nullptr);
+        core.services.events->emit(event_name::session_changed, nullptr);
 }
 
 } // namespace

@@ -11,12 +11,24 @@ namespace vx {
 struct Core;
 class ProcessControl;
 
+// Why the elevated copy did not apply the request.
+enum class HostsApplyFailure {
+    declined,   // approval was not given
+    exited,     // it ran and ended with another exit code
+    not_run,    // it could not be started or given its request
+};
+
+struct HostsApplyError {
+    HostsApplyFailure kind;
+    // "declined", "exit N" for exit code N, or why the copy could not be run.
+    std::string text;
+};
+
 // Writes the request for `domains` to a private temporary file, runs the
 // program elevated with `--hosts-apply` and that file, waits, and deletes
-// the file. An error text: "declined" when approval was not given, "exit N"
-// for another exit code N, or why the copy could not be run.
-std::expected<void, std::string> run_elevated_hosts_apply(ProcessControl& processes,
-                                                          const std::vector<std::string>& domains);
+// the file.
+std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& processes,
+                                                              const std::vector<std::string>& domains);
 
 // One worker run for `domains`; `busy` of Core.hosts was set by whoever
 // started it and is cleared here. Records the outcome, tells the user of a

@@ -6,8 +6,10 @@
 
 #include "core/core.h"
 #include "core/guardian.h"
+#include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/process_control.h"
+#include "util/clock.h"
 #include "util/file_io.h"
 #include "util/lang.h"
 #include "util/unicode.h"
@@ -70,7 +72,7 @@ std::vector<std::uint32_t> find_descendants(const std::vector<ProcessEntry>& pro
 std::uint64_t minutes_left(std::uint64_t ends_at_ms, std::uint64_t now_ms)
 {
     std::uint64_t left = ends_at_ms > now_ms ? ends_at_ms - now_ms : 0;
-    return left / 60'000 + 1;
+    return left / minute_ms + 1;
 }
 
 Watcher::Watcher(Core& core, std::shared_ptr<Guarded<WatchState>> watch, ProcessTable& table, ProcessControl& control)
@@ -88,7 +90,7 @@ void Watcher::round()
             if (w->untilMs != 0) {
                 w->untilMs = 0;
                 w->names.clear();
-                emit(core_, "session-changed", nullptr);
+                emit(core_, event_name::session_changed, nullptr);
             }
             previous_focus_ = false;
             return;
@@ -182,7 +184,7 @@ void Watcher::start_grace(const std::vector<Match>& matches, std::uint64_t now)
     });
     notify(core_, std::string(localize("Engelli program açık: kaydet", "Blocked program is open: save your work")),
            fill(localize("{} 30 sn içinde kapatılacak.", "{} will be closed in 30 seconds."), {joined}));
-    emit(core_, "session-changed", nullptr);
+    emit(core_, event_name::session_changed, nullptr);
 }
 
 void Watcher::enforce(const std::vector<Match>& matches, const std::vector<ProcessEntry>& processes,
@@ -195,7 +197,7 @@ void Watcher::enforce(const std::vector<Match>& matches, const std::vector<Proce
         if (w->untilMs != 0) {
             w->untilMs = 0;
             w->names.clear();
-            emit(core_, "session-changed", nullptr);
+            emit(core_, event_name::session_changed, nullptr);
         }
     }
     if (matches.empty())
@@ -228,7 +230,7 @@ void Watcher::enforce(const std::vector<Match>& matches, const std::vector<Proce
         payload["rule_id"] = m.rule.id;
         payload["name"] = m.rule.name;
         payload["kind"] = "app";
-        emit(core_, "blocked", payload);
+        emit(core_, event_name::blocked, payload);
         std::uint64_t ends_at = core_.session.with([](const SessionInfo& s) { return s.endsAtMs; });
         std::string minutes = std::to_string(minutes_left(ends_at, core_.now_ms()));
         notify(core_, fill(localize("{} engellendi", "{} blocked"), {m.rule.name}),

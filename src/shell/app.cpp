@@ -129,7 +129,7 @@ int run_normal(int argc, char** argv)
                 mark_for_tests(window);
             return result;
         },
-        runs_as_task);
+        [&program](std::string_view name) { return runs_as_task(program, name); });
     int code = app.run();
     // The process ends here, as the event loop asked: the quit handler has
     // done the bookkeeping, and the threads started at set-up (and commands

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "account/commands.h"
-#include "core/commands.h"
 #include "core/core.h"
 #include "core/engine.h"
 #include "core/pet_progress.h"
@@ -20,10 +19,11 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
-#include "pickers/pickers.h"
+#include "platform/event_names.h"
 #include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
 #include "shell/companion_rules.h"
+#include "shell/program_commands.h"
 #include "shell/setup_order.h"
 #include "shell/threads.h"
 #include "shell/tray/tray.h"
@@ -125,6 +125,7 @@ Program::Program(App& application)
     , notifier(make_desktop_notifier())
     , processes(make_process_control())
     , autostart(Autostart::for_current_user())
+    , commands(program_commands([this] { return core_for_events.load(); }))
 {
 }
 
@@ -133,7 +134,7 @@ Program::~Program() = default;
 void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
 {
     program_.app.emit(event, payload);
-    if (event == "blocked") {
+    if (event == event_name::blocked) {
         if (Core* core = program_.core_for_events.load())
             on_blocked_event(*core, dump_compact(payload));
     }
@@ -240,15 +241,16 @@ void on_tray_menu_event(Program& program, std::string_view id)
     }
 }
 
-bool runs_as_task(std::string_view name)
+bool runs_as_task(const Program& program, std::string_view name)
 {
-    return command_run(name) == CommandRun::task;
+    const CommandTable::Entry* entry = program.commands.find(name);
+    return entry && entry->run == CommandRun::task;
 }
 
 std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view, std::string_view name,
                                                        const Json& args)
 {
-    return invoke_command(*program.core, name, args);
+    return program.commands.invoke(*program.core, name, args);
 }
 
 namespace {
@@ -258,13 +260,11 @@ class ProgramSetup final : public SetupSteps {
 public:
     explicit ProgramSetup(Program& program) : program_(program) { }
 
-    void start_state() override
+    std::expected<void, std::string> start_state() override
     {
         auto data_dir = resolve_data_dir();
-        if (!data_dir) {
-            std::fprintf(stderr, "veri klasörü bulunamadı: %s\n", data_dir.error().c_str());
-            std::exit(1);
-        }
+        if (!data_dir)
+            return std::unexpected("veri klasörü bulunamadı: " + data_dir.error());
         set_data_dir(*data_dir);
 
         Services services;
@@ -273,14 +273,10 @@ public:
         services.events = &program_.events;
         services.processes = program_.processes.get();
         services.desktop = &program_.desktop;
-        services.list_running_apps = list_running_apps_json;
-        services.list_installed_apps = list_installed_apps_json;
-        services.get_app_icons = get_app_icons_json;
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
-        Program& program = program_;
-        install_account_hooks(services, [&program] { return program.core_for_events.load(); });
+        install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();
         auto started = start_core(StartupInputs{
@@ -290,12 +286,11 @@ public:
             .pid = program_.processes->current_pid(),
             .hosts_block = scan_hosts_block(hosts_file_path()),
         });
-        if (!started) {
-            std::fprintf(stderr, "vornelix: %s\n", started.error().c_str());
-            std::exit(1);
-        }
+        if (!started)
+            return std::unexpected("vornelix: " + started.error());
         program_.core = started->core;
         recovered_ = started->recovered;
+        return {};
     }
 
     // On the first free port; the program runs on without one.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/command_table.h"
 #include "core/services.h"
 #include "platform/desktop.h"
 #include "platform/event_sink.h"
@@ -68,6 +69,8 @@ struct Program {
     // Set once by the set-up hook; read by every later handler.
     std::shared_ptr<Core> core;
     std::atomic<Core*> core_for_events{nullptr};
+    // Every command of the page; fixed before the loop runs.
+    const CommandTable commands;
     std::unique_ptr<BridgeServer> bridge_server;
     std::unique_ptr<Tray> tray;
     // Main thread only: the tray's quit has run and the loop is ending.
@@ -81,7 +84,7 @@ std::expected<void, std::string> setup_app(Program& program, const std::vector<s
 // Answers one command of the page.
 std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view window,
                                                        std::string_view name, const Json& args);
-bool runs_as_task(std::string_view name);
+bool runs_as_task(const Program& program, std::string_view name);
 
 void on_window_event(Program& program, std::string_view window, WindowEvent& event);
 void on_second_instance(Program& program);

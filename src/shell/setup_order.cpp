@@ -6,7 +6,8 @@ namespace vx {
 
 std::expected<void, std::string> run_setup(SetupSteps& steps, std::span<const std::string> args)
 {
-    steps.start_state();
+    if (auto state = steps.start_state(); !state)
+        return state;
     steps.start_bridge_listener();
     steps.register_core();
     steps.spawn_sync();

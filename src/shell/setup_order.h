@@ -16,8 +16,8 @@ public:
 
     // Data folder, settings, token, shared records, extension folders,
     // statistics, pet, hosts scan, Core, resume decision, marker, guardian.
-    // Failures there are fatal and end the process.
-    virtual void start_state() = 0;
+    // A failure there ends the start before any later step.
+    virtual std::expected<void, std::string> start_state() = 0;
     virtual void start_bridge_listener() = 0;
     // From here on commands, the sync and "blocked" events reach Core.
     virtual void register_core() = 0;
@@ -34,8 +34,8 @@ public:
     virtual void sync_companion() = 0;
 };
 
-// Runs the steps in order. Only the tray can fail; its error ends the start
-// before the later steps.
+// Runs the steps in order. Only the state and the tray can fail; an error
+// ends the start before the later steps.
 std::expected<void, std::string> run_setup(SetupSteps& steps, std::span<const std::string> args);
 
 } // namespace vx

@@ -6,6 +6,8 @@
 
 namespace vx {
 
+inline constexpr std::uint64_t minute_ms = 60'000;
+
 // A local calendar time. `weekday` counts from Monday (0) to Sunday (6).
 struct LocalTime {
     int year = 1970;

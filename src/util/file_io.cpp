@@ -68,10 +68,16 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
     ok = ok && FlushFileBuffers(file);
     std::string error = ok ? std::string() : last_error_text("write");
     CloseHandle(file);
-    if (!ok)
+    if (ok && !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = last_error_text("rename");
+    }
+    if (!ok) {
+        // The error above is the one to report; a temporary file that can't
+        // be deleted either is overwritten by the next write.
+        (void)DeleteFileW(tmp.c_str());
         return std::unexpected(error);
-    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::unexpected(last_error_text("rename"));
+    }
     return {};
 }
 
@@ -92,34 +98,39 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return std::unexpected(errno_text("open"));
+    // A failed write leaves no temporary file behind. The error reported is
+    // the first one; a temporary file that can't be deleted either is
+    // overwritten by the next write.
+    auto fail = [&](const char* what, bool open_fd) {
+        std::string error = errno_text(what);
+        if (open_fd)
+            (void)::close(fd);
+        (void)::unlink(tmp.c_str());
+        return std::unexpected(error);
+    };
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            std::string error = errno_text("write");
-            ::close(fd);
-            return std::unexpected(error);
-        }
+        if (n <= 0)
+            return fail("write", true);
         data += n;
         left -= static_cast<std::size_t>(n);
     }
     // Without this a power loss after the rename can leave an empty file.
-    if (::fsync(fd) != 0) {
-        std::string error = errno_text("fsync");
-        ::close(fd);
-        return std::unexpected(error);
-    }
+    if (::fsync(fd) != 0)
+        return fail("fsync", true);
     if (::close(fd) != 0)
-        return std::unexpected(errno_text("close"));
+        return fail("close", false);
     if (::rename(tmp.c_str(), target.c_str()) != 0)
-        return std::unexpected(errno_text("rename"));
+        return fail("rename", false);
+    // The rename has happened; syncing the folder only hardens it further.
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        (void)::fsync(dir);
+        (void)::close(dir);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // flag picks the half to show.
 
 #include <atomic>
+#include <expected>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ inline void set_language_from(std::string_view language)
 inline std::string_view localize(std::string_view tr, std::string_view en)
 {
     return LANG_EN.load(std::memory_order_relaxed) ? en : tr;
+}
+
+// A failure whose text is the half of a Turkish/English pair that the flag
+// selects.
+inline std::unexpected<std::string> localized_failure(std::string_view tr, std::string_view en)
+{
+    return std::unexpected(std::string(localize(tr, en)));
 }
 
 // Fills each "{}" of `pattern` with the next argument.

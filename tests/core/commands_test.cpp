@@ -23,31 +23,31 @@ protected:
     void TearDown() override { set_language_from("tr"); }
 };
 
-TEST_F(CommandsTest, TheFortySixNamesAndWhereTheyRun)
+// The core's forty; the account and pickers layers add the other six,
+// which run on the pool (checked with the page's list in the shell's tests).
+TEST_F(CommandsTest, TheCoresFortyCommandsRunOnTheMainThread)
 {
-    const auto& names = command_names();
-    ASSERT_EQ(names.size(), 46u);
-    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), 46u);
-    EXPECT_EQ(names.front(), "get_state");
-    EXPECT_EQ(names.back(), "get_app_icons");
-
-    std::set<std::string_view> tasks;
-    for (std::string_view name : names) {
-        auto run = command_run(name);
-        ASSERT_TRUE(run) << name;
-        if (*run == CommandRun::task)
-            tasks.insert(name);
+    CommandTable table;
+    register_core_commands(table);
+    std::set<std::string_view> names;
+    for (const CommandTable::Entry& entry : table.entries()) {
+        names.insert(entry.name);
+        EXPECT_EQ(entry.run, CommandRun::main) << entry.name;
     }
-    EXPECT_EQ(tasks, (std::set<std::string_view>{"account_status", "account_sign_in", "list_running_apps",
-                                                 "list_installed_apps", "get_app_icons"}));
+    EXPECT_EQ(names.size(), 40u);
+    EXPECT_EQ(table.entries().front().name, "get_state");
+    EXPECT_EQ(table.find("add_schedule")->keys,
+              (std::vector<std::string_view>{"name", "days", "start", "end", "profileId"}));
 }
 
 TEST_F(CommandsTest, UnknownAndMiscasedNamesAreNotHandled)
 {
     DesktopFixture f;
+    CommandTable table;
+    register_core_commands(table);
     for (const char* name : {"Get_state", "GET_STATE", "get_state ", " get_state", "get-state", "getState", "",
                              "open_browser_extension", "stop"}) {
-        EXPECT_FALSE(command_run(name)) << name;
+        EXPECT_FALSE(table.find(name)) << name;
         auto result = invoke_command(*f.core, name, Json::object());
         ASSERT_FALSE(result) << name;
         EXPECT_EQ(result.error(), fill("command {} not found", {name}));
@@ -172,8 +172,6 @@ TEST_F(CommandsTest, BadArgumentsStopTheCallBeforeTheBody)
         {"add_schedule", R"({"name":1,"days":"x"})", "invalid args `name` for command `add_schedule`: invalid type: integer `1`, expected a string"},
         {"add_schedule", R"({"name":"n","days":[7],"start":"09:00","end":"10:00"})", "invalid args `profileId` for command `add_schedule`: command add_schedule missing required key profileId"},
         {"set_companion", R"({"enabled":true,"when":null})", "invalid args `when` for command `set_companion`: invalid type: null, expected a string"},
-        {"get_app_icons", R"({"paths":"a"})", "invalid args `paths` for command `get_app_icons`: invalid type: string \"a\", expected a sequence"},
-        {"account_sign_in", R"({"email":"a@b.c"})", "invalid args `password` for command `account_sign_in`: command account_sign_in missing required key password"},
     };
     for (const Case& c : cases) {
         auto result = invoke_command(*f.core, c.command, args(c.json));
@@ -290,20 +288,50 @@ TEST_F(CommandsTest, StrictModeThroughTheDispatcher)
     EXPECT_EQ((*on)["settings"]["strictMode"], true);
 }
 
-TEST_F(CommandsTest, BodiesOfOtherLayersAndTheirAbsence)
+TEST_F(CommandsTest, NoBrowserDetectionGivesAnEmptyList)
 {
     DesktopFixture bare;
-    EXPECT_EQ(invoke_command(*bare.core, "list_running_apps", Json::object()).value(), OrderedJson::array());
-    EXPECT_EQ(invoke_command(*bare.core, "list_installed_apps", Json::object()).value(), OrderedJson::array());
-    EXPECT_EQ(invoke_command(*bare.core, "get_app_icons", args(R"({"paths":["/a"]})")).value(), OrderedJson::object());
-    EXPECT_EQ(invoke_command(*bare.core, "account_status", Json::object()).error(), "Hesap sistemi henüz açık değil.");
-    set_language_from("en");
-    EXPECT_EQ(invoke_command(*bare.core, "account_sign_in", args(R"({"email":"a","password":"b"})")).error(),
-              "The account system isn't available yet.");
-    EXPECT_EQ(dump_compact(invoke_command(*bare.core, "account_sign_out", Json::object()).value()),
-              R"({"enabled":false,"email":null,"name":null,"online":true,"synced":null})");
     EXPECT_EQ(dump_compact(invoke_command(*bare.core, "get_browsers", Json::object()).value()),
               R"({"defaultProgId":"","defaultName":"","installed":[]})");
+}
+
+// A layer above the core registers its commands with typed bodies: the
+// keys are read in order, by the parameters' types, and a bad argument
+// answers before the body runs.
+TEST_F(CommandsTest, ATypedBodyGetsItsArgumentsByKeyAndType)
+{
+    DesktopFixture f;
+    CommandTable table;
+    std::vector<std::string> icon_paths;
+    std::string signed_in;
+    table.add("get_app_icons", CommandRun::task, {"paths"}, [&](Core&, std::vector<std::string> paths) -> CommandResult {
+        icon_paths = paths;
+        OrderedJson j = OrderedJson::object();
+        j[paths.at(0)] = "iVBOR";
+        return j;
+    });
+    table.add("account_sign_in", CommandRun::task, {"email", "password"},
+              [&](Core&, std::string email, std::string password) -> CommandResult {
+                  signed_in = email + "/" + password;
+                  return std::unexpected(std::string("E-posta ve şifreni yaz."));
+              });
+    EXPECT_EQ(table.find("account_sign_in")->keys, (std::vector<std::string_view>{"email", "password"}));
+    EXPECT_EQ(table.find("get_app_icons")->run, CommandRun::task);
+
+    auto icons = table.invoke(*f.core, "get_app_icons", args(R"({"paths":["/x","/y"]})"));
+    EXPECT_EQ(dump_compact(icons.value()), R"({"/x":"iVBOR"})");
+    EXPECT_EQ(icon_paths, (std::vector<std::string>{"/x", "/y"}));
+    EXPECT_EQ(table.invoke(*f.core, "account_sign_in", args(R"({"email":"a@b.c","password":"pw"})")).error(),
+              "E-posta ve şifreni yaz.");
+    EXPECT_EQ(signed_in, "a@b.c/pw");
+
+    signed_in.clear();
+    EXPECT_EQ(table.invoke(*f.core, "get_app_icons", args(R"({"paths":"a"})")).error(),
+              "invalid args `paths` for command `get_app_icons`: invalid type: string \"a\", expected a sequence");
+    EXPECT_EQ(table.invoke(*f.core, "account_sign_in", args(R"({"email":"a@b.c"})")).error(),
+              "invalid args `password` for command `account_sign_in`: command account_sign_in missing required key password");
+    EXPECT_EQ(signed_in, "");
+    EXPECT_EQ(table.invoke(*f.core, "get_state", Json::object()).error(), "command get_state not found");
 }
 
 // A Core whose services carry the hooks of the layers above.
@@ -312,16 +340,6 @@ struct HookedFixture : DesktopFixture {
     {
         Services s = services();
         s.desktop = &desktop;
-        s.get_app_icons = [this](std::vector<std::string> paths) {
-            icon_paths = paths;
-            OrderedJson j = OrderedJson::object();
-            j[paths.at(0)] = "iVBOR";
-            return j;
-        };
-        s.account_sign_in = [this](std::string email, std::string password) -> std::expected<OrderedJson, std::string> {
-            sign_in = email + "/" + password;
-            return std::unexpected(std::string("E-posta ve şifreni yaz."));
-        };
         s.detect_browsers = [this] { return browsers; };
         s.write_extension_folders = [this](const std::filesystem::path& data) -> std::expected<std::filesystem::path, std::string> {
             if (!folder_error.empty())
@@ -331,8 +349,6 @@ struct HookedFixture : DesktopFixture {
         core = std::make_unique<Core>(CoreInit{.data_dir = dir.path(), .services = s, .watch = watch, .bridge = bridge,
                                                .settings = Settings::defaults(), .stats = {}, .pet = {}, .hosts_applied = {}});
     }
-    std::vector<std::string> icon_paths;
-    std::string sign_in;
     std::string folder_error;
     BrowserList browsers{
         .defaultProgId = "ChromeHTML",
@@ -343,15 +359,9 @@ struct HookedFixture : DesktopFixture {
     };
 };
 
-TEST_F(CommandsTest, HooksReceiveTheirArguments)
+TEST_F(CommandsTest, BrowserDetectionReachesThePage)
 {
     HookedFixture f;
-    auto icons = invoke_command(*f.core, "get_app_icons", args(R"({"paths":["/x","/y"]})"));
-    EXPECT_EQ(dump_compact(icons.value()), R"({"/x":"iVBOR"})");
-    EXPECT_EQ(f.icon_paths, (std::vector<std::string>{"/x", "/y"}));
-    EXPECT_EQ(invoke_command(*f.core, "account_sign_in", args(R"({"email":"a@b.c","password":"pw"})")).error(),
-              "E-posta ve şifreni yaz.");
-    EXPECT_EQ(f.sign_in, "a@b.c/pw");
     EXPECT_EQ(dump_compact(invoke_command(*f.core, "get_browsers", Json::object()).value()),
               R"({"defaultProgId":"ChromeHTML","defaultName":"Google Chrome","installed":[)"
               R"({"name":"Google Chrome","path":"C:/Program Files/Google/Chrome/Application/chrome.exe"},)"

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/session_marker.h"
+#include "core/settings_change.h"
 #include "support/fakes.h"
 #include "util/lang.h"
 
@@ -32,7 +33,7 @@ TEST(ApplySettings, ReachesWatcherBridgeMarkerAndFile)
         s->activeProfile = "p2";
         s->strictMode = true;
         s->language = "en";
-        f.core->apply_settings(*s);
+        f.core->apply_settings(s);
     }
     EXPECT_TRUE(LANG_EN.load());
     auto watch = f.watch->copy();
@@ -51,11 +52,35 @@ TEST(ApplySettings, ReachesWatcherBridgeMarkerAndFile)
         auto s = f.core->settings.lock();
         s->activeProfile = "missing";
         s->language = "EN";
-        f.core->apply_settings(*s);
+        f.core->apply_settings(s);
     }
     EXPECT_FALSE(LANG_EN.load());
     EXPECT_EQ(f.watch->copy().rules[0].exe, "first.exe");
     EXPECT_EQ(f.bridge->state.copy().domains, std::vector<std::string>{"first.example"});
+}
+
+// A change that refuses leaves the file, the watcher and the bridge as
+// they were; one that goes through reaches all three.
+TEST(ChangeSettingsIf, ARefusedChangeWritesNothing)
+{
+    CoreFixture f(two_profiles());
+    auto queue = std::make_shared<OutgoingQueue>();
+    f.bridge->senders.with([&](auto& senders) { senders.push_back({1, queue}); });
+
+    auto refused = change_settings_if(*f.core, [](Settings&) -> std::expected<void, std::string> {
+        return std::unexpected("no");
+    });
+    EXPECT_EQ(refused.error(), "no");
+    EXPECT_FALSE(std::filesystem::exists(f.core->settings_path));
+    EXPECT_EQ(queue->size(), 0u);
+
+    EXPECT_TRUE(change_settings_if(*f.core, [](Settings& s) {
+        s.activeProfile = "p2";
+        return true;
+    }));
+    EXPECT_EQ(Settings::load(f.core->settings_path).activeProfile, "p2");
+    EXPECT_EQ(f.watch->copy().rules.at(0).exe, "second.exe");
+    EXPECT_EQ(queue->size(), 1u);
 }
 
 TEST(ApplySettings, DropsSendersWhoseSessionEnded)
@@ -66,7 +91,10 @@ TEST(ApplySettings, DropsSendersWhoseSessionEnded)
         senders.push_back({1, std::make_shared<OutgoingQueue>()}); // its session already dropped it
         senders.push_back({2, live});
     });
-    f.core->settings.with([&](Settings& s) { f.core->apply_settings(s); });
+    {
+        auto s = f.core->settings.lock();
+        f.core->apply_settings(s);
+    }
     auto senders = f.bridge->senders.copy();
     ASSERT_EQ(senders.size(), 1u);
     EXPECT_EQ(senders[0].id, 2u);

@@ -8,6 +8,7 @@
 #include "enforce/hosts_text.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/process_fakes.h"
+#include "platform/elevation.h"
 #include "support/fakes.h"
 #include "util/lang.h"
 
@@ -97,7 +98,13 @@ TEST_F(HostsWorkerTest, OutcomeTable)
         else
             program_exits_with(c.code);
         auto direct = run_elevated_hosts_apply(control, c.domains);
-        EXPECT_EQ(direct ? std::string() : direct.error(), c.error ? c.error : "");
+        EXPECT_EQ(direct ? std::string() : direct.error().text, c.error ? c.error : "");
+        if (!direct) {
+            const auto kind = c.code == ELEVATION_DECLINED ? HostsApplyFailure::declined
+                              : c.code < 0                 ? HostsApplyFailure::not_run
+                                                           : HostsApplyFailure::exited;
+            EXPECT_EQ(direct.error().kind, kind);
+        }
 
         core->hosts.with([](HostsState& h) {
             h = HostsState{.applied = {"old.com"}, .failed = std::vector<std::string>{"x.com"}, .retryAtMs = 7, .busy = true};

@@ -334,7 +334,10 @@ TEST_F(RealProcesses, GraceThenBothEndedWithinOneRound)
     Settings settings = Settings::defaults();
     settings.profiles[0].customApps = {{"r1", "Stand-in", "vxblk-" + tag + ".exe", std::nullopt, std::nullopt}};
     CoreFixture f(settings);
-    f.core->settings.with([&](Settings& s) { f.core->apply_settings(s); });
+    {
+        auto settings = f.core->settings.lock();
+        f.core->apply_settings(settings);
+    }
     auto control = make_process_control();
     auto table = make_process_table();
     Watcher watcher(*f.core, f.watch, *table, *control);

@@ -14,10 +14,17 @@ class RecordingSteps final : public SetupSteps {
 public:
     std::vector<std::string> calls;
     bool tray_fails = false;
+    bool state_fails = false;
     bool launch_wanted = false;
     bool registered = false;
 
-    void start_state() override { calls.push_back("state"); }
+    std::expected<void, std::string> start_state() override
+    {
+        calls.push_back("state");
+        if (state_fails)
+            return std::unexpected("no data folder");
+        return {};
+    }
     void start_bridge_listener() override { calls.push_back("bridge"); }
     void register_core() override { calls.push_back("register"); }
     void spawn_sync() override { calls.push_back("sync"); }
@@ -88,6 +95,18 @@ TEST(SetupOrder, ATrayErrorEndsTheStartBeforeTheLaterSteps)
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "no tray");
     EXPECT_EQ(steps.calls, head);
+}
+
+// A state that can't be made ends the start with its error: nothing that
+// would read it runs.
+TEST(SetupOrder, AFailedStateEndsTheStartAtOnce)
+{
+    RecordingSteps steps;
+    steps.state_fails = true;
+    auto done = run_setup(steps, {});
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), "no data folder");
+    EXPECT_EQ(steps.calls, Calls{"state"});
 }
 
 } // namespace

@@ -51,6 +51,20 @@ TEST(AtomicWrite, FailureLeavesTheOldFileIntact)
     EXPECT_EQ(read_text(target), "old");
 }
 
+// A write that fails after its temporary file exists removes it: here the
+// rename fails, because a non-empty folder holds the target's name.
+TEST(AtomicWrite, AFailedRenameLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    auto target = dir / "settings.json";
+    std::filesystem::create_directories(target);
+    write_text(target / "x", "keep the folder non-empty");
+    auto written = write_file_atomic(target, "new");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("rename"), std::string::npos) << written.error();
+    EXPECT_FALSE(std::filesystem::exists(json_tmp_path(target)));
+}
+
 TEST(KeepAside, LoadsMissingAsFallbackAndKeepsBrokenFiles)
 {
     TempDir dir;

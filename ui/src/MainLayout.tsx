@@ -24,6 +24,7 @@ import { SettingsPage } from "./screens/SettingsPage";
 import { SidebarAccount } from "./screens/SidebarAccount";
 import { SitesPage } from "./screens/SitesPage";
 import { StatsPage } from "./screens/StatsPage";
+import { UpdateDialog } from "./update/UpdateDialog";
 
 export type ScreenId = "home" | "dino" | "apps" | "sites" | "calendar" | "stats" | "settings";
 
@@ -126,6 +127,7 @@ export function MainLayout({ state, setState }: ScreenProps) {
         <Screen id={current} state={state} setState={setState} />
       </main>
       <CelebrateDialog state={state} setState={setState} />
+      <UpdateDialog state={state} />
     </div>
   );
 }

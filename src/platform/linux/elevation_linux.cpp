@@ -75,6 +75,7 @@ void flush_dns_cache()
         if (!in_path(flush.program, program))
             continue;
         if (auto child = linux_spawn::start(program, flush.args, linux_spawn::Detach::no))
+            // Flushing is a courtesy: its exit code changes nothing.
             (void)linux_spawn::wait_exit(*child);
     }
 }

@@ -164,6 +164,8 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
     mode_t mode = existed ? (old.st_mode & 07777) : 0644;
     bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0;
     if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        // Best effort: the text and mode are what matter; the owner stays ours
+        // when it cannot be given back.
         (void)::fchown(fd, old.st_uid, old.st_gid);
     ok = ok && ::fsync(fd) == 0;
     int err = errno;
@@ -182,6 +184,7 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
     // The rename reaches the disk with the folder.
     int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
+        // The rename is done; a failed folder sync only weakens its durability.
         (void)::fsync(dir);
         ::close(dir);
     }

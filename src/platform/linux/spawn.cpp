@@ -75,6 +75,7 @@ std::expected<int, std::string> wait_exit(pid_t child)
 void reap_in_background(pid_t child)
 {
     try {
+        // Only reaps the child: nobody waits for its exit code.
         std::thread([child] { (void)wait_exit(child); }).detach();
     } catch (const std::system_error&) {
         // Without a thread the child stays a zombie until we end; harmless.

@@ -282,6 +282,7 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), record.get());
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), record.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), record.get());
+    remember_presses(window, GTK_WIDGET(view));
 
     std::string uri = scheme_prefix() + "localhost/" + config.url;
     webkit_web_view_load_uri(view, uri.c_str());

@@ -30,16 +30,46 @@ Reply open_url(PluginCall&, const Json& args)
     return OrderedJson(nullptr);
 }
 
+// The press a drag starts from, while its button is held.
+struct HeldPress {
+    guint button = 0;
+    double x_root = 0;
+    double y_root = 0;
+    guint32 time = GDK_CURRENT_TIME;
+};
+
+constexpr const char* held_press_key = "vx-held-press";
+
+gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer window)
+{
+    if (event->type == GDK_BUTTON_PRESS)
+        g_object_set_data_full(G_OBJECT(window), held_press_key,
+                               new HeldPress{event->button, event->x_root, event->y_root, event->time},
+                               [](gpointer p) { delete static_cast<HeldPress*>(p); });
+    return FALSE;  // the page gets it all the same
+}
+
+gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer window)
+{
+    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(window), held_press_key));
+    if (held && held->button == event->button)
+        g_object_set_data(G_OBJECT(window), held_press_key, nullptr);
+    return FALSE;
+}
+
+// Moves the window with the pointer from the press that is still held, so
+// the spot pressed stays under the pointer. A press already let go (a
+// quick click whose call came late) moves nothing.
 Reply start_dragging(PluginCall& call, const Json&)
 {
-    GdkWindow* gdk = gtk_widget_get_window(call.window);
-    GdkSeat* seat = gdk ? gdk_display_get_default_seat(gdk_window_get_display(gdk)) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer)
-        return std::unexpected(std::string("no pointer to drag with"));
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(GTK_WINDOW(call.window), 1, x, y, GDK_CURRENT_TIME);
+    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(call.window), held_press_key));
+    if (!held)
+        return OrderedJson(nullptr);
+    gtk_window_begin_move_drag(GTK_WINDOW(call.window), static_cast<gint>(held->button),
+                               static_cast<gint>(held->x_root), static_cast<gint>(held->y_root), held->time);
+    // The window manager (or GTK's own move) owns the pointer now: the
+    // view sees no release.
+    g_object_set_data(G_OBJECT(call.window), held_press_key, nullptr);
     return OrderedJson(nullptr);
 }
 
@@ -106,6 +136,13 @@ constexpr std::array<PluginCommand, 8> plugin_commands{{
 }};
 
 } // namespace
+
+void remember_presses(GtkWidget* window, GtkWidget* view)
+{
+    gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), window);
+    g_signal_connect(view, "button-release-event", G_CALLBACK(on_release), window);
+}
 
 std::optional<CommandResult> run_plugin_command(std::string_view name, PluginCall& call, const Json& args)
 {

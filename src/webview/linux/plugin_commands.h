@@ -22,6 +22,11 @@ struct PluginCall {
     std::function<void(const CommandResult&)> settle_later;
 };
 
+// Keeps the window's latest pointer press on its web view: a drag the page
+// asks for arrives after the press, through the script message handler,
+// when GTK no longer has it as its current event.
+void remember_presses(GtkWidget* window, GtkWidget* view);
+
 // The answer, or none when the handler settles the call later through
 // `settle_later`. Main thread.
 std::optional<CommandResult> run_plugin_command(std::string_view name, PluginCall& call, const Json& args);
