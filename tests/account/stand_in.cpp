@@ -272,7 +272,9 @@ void StandIn::handle(int fd)
         std::string response = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason(answer.status) + "\r\n";
         for (const auto& [name, value] : answer.headers)
             response += name + ": " + value + "\r\n";
-        response += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!answer.without_length)
+            response += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        response += "Connection: close\r\n\r\n";
         response += answer.body;
         std::size_t sent = 0;
         while (sent < response.size()) {

@@ -39,6 +39,7 @@ struct ScriptedAnswer {
     std::string body;
     std::chrono::milliseconds delay{0};
     std::vector<std::pair<std::string, std::string>> headers;
+    bool without_length = false;  // no Content-Length: the body ends with the connection
 };
 
 class StandIn {

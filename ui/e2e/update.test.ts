@@ -20,12 +20,12 @@ const checks = (page: Page) => fake(page, "callsOf", ["plugin:updater|check"]).t
 const emitDownload = (page: Page, event: unknown) => fake(page, "emit", ["update-download", event]);
 
 describe("update dialog", () => {
-  it("waits out a session, shows a refusal verbatim, then installs with a progress bar", async () => {
+  it("waits out a session, downloads first and shows a refusal verbatim without installing, then shows the download's progress", async () => {
     const refusal = "Can't install an update during a focus session";
     const page = await session.open(
       {
         state: makeState({ settings: { language: "en", theme: "light" }, session: runningSession(Date.now()) }),
-        answers: { "plugin:updater|check": offer },
+        answers: { "plugin:updater|check": offer, "plugin:updater|download": null, "plugin:updater|install": null },
         reject: { prepare_update: refusal },
       },
       "Home",
@@ -44,14 +44,16 @@ describe("update dialog", () => {
     const line = dialog(page).getByRole("alert");
     await line.waitFor();
     expect(await line.textContent()).toBe(refusal);
-    expect(await fake(page, "callsOf", ["plugin:updater|download_and_install"])).toEqual([]);
+    const argsOf = (name: string) => fake(page, "callsOf", [name]).then((calls) => (calls as { args: unknown }[]).map((c) => c.args));
+    expect(await argsOf("plugin:updater|download")).toEqual([{ version: "0.4.0" }]);
+    expect(await argsOf("plugin:updater|install")).toEqual([]);
     await screenshot(page, "update-refused-light");
 
     await fake(page, "answerWith", ["prepare_update", null]);
-    await fake(page, "hold", ["plugin:updater|download_and_install"]);
+    await fake(page, "hold", ["plugin:updater|download"]);
     await page.getByRole("button", { name: "Update now" }).click();
     await page.getByRole("button", { name: "Installing" }).waitFor();
-    await expect.poll(() => fake(page, "callsOf", ["plugin:updater|download_and_install"]).then((c) => (c as unknown[]).length)).toBe(1);
+    await expect.poll(() => argsOf("plugin:updater|download").then((c) => c.length)).toBe(2);
     await emitDownload(page, { event: "Started", data: { contentLength: 2_000_000 } });
     await emitDownload(page, { event: "Progress", data: { chunkLength: 1_250_000 } });
     await expect.poll(() => dialog(page).getByRole("progressbar").getAttribute("aria-valuenow")).toBe("63");
@@ -59,12 +61,13 @@ describe("update dialog", () => {
     expect(await page.getByRole("button", { name: "Later" }).isDisabled()).toBe(true);
     await screenshot(page, "update-installing-light");
 
-    await settleHeld(page, "plugin:updater|download_and_install", "signature mismatch", true);
+    await settleHeld(page, "plugin:updater|download", "signature mismatch", true);
     await expect.poll(() => line.textContent()).toBe(
       "The update couldn't be installed. You're still on the old version, try again in a bit.",
     );
     expect(await dialog(page).getByRole("progressbar").count()).toBe(0);
     expect(await page.getByRole("button", { name: "Update now" }).isEnabled()).toBe(true);
+    expect(await argsOf("plugin:updater|install")).toEqual([]);
     expect(session.problems()).toEqual([]);
   });
 

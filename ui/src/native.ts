@@ -50,6 +50,7 @@ export const plugins = {
   openFile: (options: { title?: string; filters?: { name: string; extensions: string[] }[] }) =>
     invoke<string | null>("plugin:dialog|open", options),
   updaterCheck: () => invoke<unknown>("plugin:updater|check"),
-  updaterDownloadAndInstall: () => invoke<null>("plugin:updater|download_and_install"),
+  updaterDownload: (version: string) => invoke<null>("plugin:updater|download", { version }),
+  updaterInstall: () => invoke<null>("plugin:updater|install"),
   startDragging: () => invoke<null>("plugin:window|start_dragging"),
 };

@@ -18,6 +18,8 @@
 #include "webview/linux/plugin_commands.h"
 #include "webview/main_thread.h"
 #include "webview/plugins.h"
+#include "webview/updater/plugin.h"
+#include "webview/updater/updater.h"
 
 namespace vx {
 
@@ -51,6 +53,7 @@ struct App::Impl {
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
+    updater::Updater updater{updater::program_updater_settings(app.context().updater)};
     GMainLoop* loop = nullptr;
     int exit_code = 0;
     // Replies that come back after the App is gone find this false.
@@ -318,6 +321,16 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
             settle(label, serial, id, std::unexpected(allowed.error()));
             return;
         }
+        // The updater waits on the network and the package tool: a worker's job.
+        if (name.starts_with("plugin:updater|")) {
+            boost::asio::post(pool, [this, alive = alive, label, serial, id, name, arguments = Json(arguments)] {
+                CommandResult result =
+                    call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
+                if (alive->load())
+                    reply_later(label, serial, id, std::move(result));
+            });
+            return;
+        }
         PluginCall call{app.context(), record->window,
                         [this, alive = alive, label, serial, id](const CommandResult& result) {
                             if (alive->load())
@@ -366,6 +379,7 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
 App::~App()
 {
     impl_->alive->store(false);
+    impl_->updater.cancel();
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
         g_signal_handlers_disconnect_by_data(record->window, record.get());

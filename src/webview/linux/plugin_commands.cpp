@@ -119,11 +119,6 @@ Reply open_dialog(PluginCall& call, const Json& args)
     return std::nullopt;
 }
 
-Reply updater_not_built(PluginCall&, const Json&)
-{
-    return std::unexpected(std::string("the updater's check and install are not built yet"));
-}
-
 struct PluginCommand {
     std::string_view name;
     Handler handler;
@@ -155,9 +150,6 @@ std::optional<CommandResult> run_plugin_command(std::string_view name, PluginCal
                            [&](const PluginCommand& c) { return c.name == name; });
     if (it != plugin_commands.end())
         return it->handler(call, args);
-    // Every updater command the capabilities allow.
-    if (name.starts_with("plugin:updater|"))
-        return updater_not_built(call, args);
     return std::unexpected("command " + std::string(name) + " not found");
 }
 

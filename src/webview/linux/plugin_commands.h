@@ -1,7 +1,8 @@
 #pragma once
 // The plugin commands the page calls directly ("plugin:<plugin>|<command>"),
 // as a table from name to handler. The caller has already checked them
-// against the window's capabilities.
+// against the window's capabilities. The updater's commands are not here:
+// they run on a worker (webview/updater/plugin.h).
 
 #include <functional>
 #include <optional>

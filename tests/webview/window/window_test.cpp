@@ -39,6 +39,7 @@ const char* page = R"HTML(<!doctype html><html><head><meta charset="UTF-8"></hea
   await settle("dialog", () => vx.invoke("plugin:dialog|message", {}));
   await settle("drag", () => vx.invoke("plugin:window|set_size", {}));
   await settle("version", () => vx.invoke("plugin:app|version"));
+  await settle("install", () => vx.invoke("plugin:updater|install"));
   const heard = new Promise((resolve) => vx.listen("ping", resolve));
   await vx.invoke("emit_ping");
   out.event = await heard;
@@ -217,6 +218,10 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     EXPECT_TRUE(reports["main"]["dialog"].contains("ok") || reports["main"]["dialog"].contains("error"));
     EXPECT_EQ(reports["companion"]["dialog"],
               Json({{"error", "Command plugin:dialog|message not allowed by ACL"}}));
+    // The updater answers from its worker: nothing was downloaded here.
+    EXPECT_EQ(reports["main"]["install"], Json({{"error", "no verified update has been downloaded"}}));
+    EXPECT_EQ(reports["companion"]["install"],
+              Json({{"error", "Command plugin:updater|install not allowed by ACL"}}));
     EXPECT_TRUE(pool_off_main);
     EXPECT_TRUE(duplicate_refused);
 }

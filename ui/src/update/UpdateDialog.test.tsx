@@ -17,9 +17,17 @@ vi.mock("./updateCheck", async (original) => ({
 
 type Download = (onEvent: (event: DownloadEvent) => void) => Promise<void>;
 
-function offer(version: string, download: Download = () => new Promise(() => {}), body = ""): UpdateCheckResult {
-  const update: AvailableUpdate = { version, currentVersion: "0.3.1", date: null, body, downloadAndInstall: vi.fn(download) };
-  return { status: "available", update };
+// An update whose download and install never end unless the test says so.
+function offer(version: string, download: Download = () => new Promise(() => {}), body = "", install = () => new Promise<void>(() => {})) {
+  const update: AvailableUpdate = {
+    version,
+    currentVersion: "0.3.1",
+    date: null,
+    body,
+    download: vi.fn(download),
+    install: vi.fn(install),
+  };
+  return { status: "available", update } satisfies UpdateCheckResult;
 }
 
 const idle = makeState({ settings: { language: "en" } });
@@ -145,21 +153,19 @@ describe("update dialog: visibility", () => {
 });
 
 describe("update dialog: installing", () => {
-  it("shows a refusal of prepare_update verbatim, downloads nothing, and installs on a retry", async () => {
+  it("downloads first, then shows a refusal of prepare_update verbatim without installing, and installs on a retry", async () => {
     const prepare = vi.spyOn(api, "prepareUpdate").mockRejectedValueOnce("Can't install an update during a focus session");
-    let report: (event: DownloadEvent) => void = () => {};
-    const found = offer("0.4.0", (onEvent) => {
-      report = onEvent;
-      return new Promise(() => {});
-    });
+    const found = offer("0.4.0", () => Promise.resolve());
     check.mockResolvedValue(found);
     show(idle);
     await advance(FIRST_CHECK_MS);
 
     fireEvent.click(nowButton());
     await settle();
+    expect(found.update.download).toHaveBeenCalledTimes(1);
+    expect(prepare).toHaveBeenCalledTimes(1);
     expect(alertText()).toBe("Can't install an update during a focus session");
-    expect(found.status === "available" && found.update.downloadAndInstall).not.toHaveBeenCalled();
+    expect(found.update.install).not.toHaveBeenCalled();
     expect(bar()).toBeNull();
     expect(nowButton().disabled).toBe(false);
     expect(console.error).toHaveBeenCalled();
@@ -167,10 +173,29 @@ describe("update dialog: installing", () => {
     prepare.mockResolvedValue(null);
     fireEvent.click(nowButton());
     await settle();
-    expect(prepare).toHaveBeenCalledTimes(2);
+    expect([vi.mocked(found.update.download).mock.calls.length, prepare.mock.calls.length]).toEqual([2, 2]);
+    expect(found.update.install).toHaveBeenCalledTimes(1);
     expect(alertText()).toBeNull();
     expect(nowButton().textContent).toBe("Installing");
     expect([nowButton().disabled, laterButton().disabled]).toEqual([true, true]);
+  });
+
+  it("shows the download's progress while it runs, before the session check", async () => {
+    const prepare = vi.spyOn(api, "prepareUpdate").mockResolvedValue(null);
+    let report: (event: DownloadEvent) => void = () => {};
+    check.mockResolvedValue(
+      offer("0.4.0", (onEvent) => {
+        report = onEvent;
+        return new Promise(() => {});
+      }),
+    );
+    show(idle);
+    await advance(FIRST_CHECK_MS);
+
+    fireEvent.click(nowButton());
+    await settle();
+    expect(prepare).not.toHaveBeenCalled();
+    expect(nowButton().textContent).toBe("Installing");
     expect(bar()!.getAttribute("aria-valuenow")).toBe("0");
 
     const reportAll = (events: DownloadEvent[]) => act(() => events.forEach((event) => report(event)));
@@ -181,7 +206,7 @@ describe("update dialog: installing", () => {
     expect(bar()!.getAttribute("aria-valuenow")).toBe("100");
   });
 
-  it("after a failed download shows the failure text, drops the bar, and starts over from the session check", async () => {
+  it("after a failed download shows the failure text, drops the bar, and starts over from the download", async () => {
     const prepare = vi.spyOn(api, "prepareUpdate").mockResolvedValue(null);
     const download = vi
       .fn<Download>()
@@ -202,10 +227,12 @@ describe("update dialog: installing", () => {
     expect(nowButton().textContent).toBe("Update now");
     expect(console.error).toHaveBeenCalledWith(expect.stringContaining("0.4.0"), "signature mismatch");
 
+    expect(prepare).not.toHaveBeenCalled();
+
     fireEvent.click(nowButton());
     await settle();
-    expect(prepare).toHaveBeenCalledTimes(2);
     expect(download).toHaveBeenCalledTimes(2);
+    expect(prepare).not.toHaveBeenCalled();
     expect(alertText()).toBeNull();
     expect(bar()!.getAttribute("aria-valuenow")).toBe("0");
   });

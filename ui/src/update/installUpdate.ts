@@ -16,21 +16,12 @@ interface InstallStep {
   errorOf(reason: unknown): InstallError;
 }
 
-// Refuses while a focus session runs; otherwise marks a clean exit in the
-// session marker, so the guardian lets the installer close the program.
-const sessionCheck: InstallStep = {
-  name: "prepare_update",
-  run: async () => {
-    await api.prepareUpdate();
-  },
-  errorOf: (reason) => ({ kind: "refused", text: errorText(reason) }),
-};
-
-const downloadAndInstall: InstallStep = {
-  name: "download and install",
+// Downloads the package and checks its signature; nothing is installed yet.
+const download: InstallStep = {
+  name: "download",
   run: (update, onProgress) => {
     let tally = emptyTally;
-    return update.downloadAndInstall((event) => {
+    return update.download((event) => {
       tally = tallyAfter(tally, event);
       // With an unknown length the bar stays where it started.
       if (tally.total > 0) onProgress(fractionOf(tally));
@@ -39,12 +30,26 @@ const downloadAndInstall: InstallStep = {
   errorOf: () => ({ kind: "failed" }),
 };
 
-// The session check comes first only because the updater downloads and
-// installs in one call. A session that a schedule starts during a long
-// download would still be cut off by the installer; once the updater can
-// download and verify on its own, the check belongs between the download and
-// the install, here and nowhere else.
-const installSteps: readonly InstallStep[] = [sessionCheck, downloadAndInstall];
+// Refuses while a focus session runs, also one that a schedule started
+// during the download; otherwise marks a clean exit in the session marker,
+// so the guardian lets the program end for its new version.
+const sessionCheck: InstallStep = {
+  name: "prepare_update",
+  run: async () => {
+    await api.prepareUpdate();
+  },
+  errorOf: (reason) => ({ kind: "refused", text: errorText(reason) }),
+};
+
+const install: InstallStep = {
+  name: "install",
+  run: (update) => update.install(),
+  errorOf: () => ({ kind: "failed" }),
+};
+
+// The session check sits between the verified download and the install, so
+// a session that starts during a long download is never cut off.
+const installSteps: readonly InstallStep[] = [download, sessionCheck, install];
 
 /**
  * Runs the installation. On success the installer closes the program, so

@@ -40,11 +40,14 @@ describe("update check", () => {
   it("passes the download's events to the caller while it runs, and stops listening after a failure", async () => {
     const handlers = new Map<number, (payload: unknown) => void>();
     let finish: ((ok: boolean) => void) | null = null;
+    const calls: [string, unknown][] = [];
     window.__VX__ = {
-      invoke: <T,>(name: string) =>
-        name === "plugin:updater|download_and_install"
+      invoke: <T,>(name: string, args?: Record<string, unknown>) => {
+        calls.push([name, args]);
+        return name === "plugin:updater|download"
           ? new Promise<T>((resolve, reject) => (finish = (ok) => (ok ? resolve(null as T) : reject("download failed"))))
-          : Promise.resolve(null as T),
+          : Promise.resolve(null as T);
+      },
       listen: <T,>(event: string, handler: (payload: T) => void) => {
         expect(event).toBe(UPDATE_DOWNLOAD_EVENT);
         handlers.set(1, handler as (payload: unknown) => void);
@@ -58,7 +61,7 @@ describe("update check", () => {
     const result = updateFromAnswer({ version: "0.4.0" });
     if (result.status !== "available") throw new Error("no update");
     const seen: DownloadEvent[] = [];
-    const running = result.update.downloadAndInstall((event) => seen.push(event));
+    const running = result.update.download((event) => seen.push(event));
     await vi.waitFor(() => expect(finish).not.toBeNull());
     expect(handlers.size).toBe(1);
     handlers.get(1)!({ event: "Progress", data: { chunkLength: 3 } });
@@ -66,6 +69,7 @@ describe("update check", () => {
     await expect(running).rejects.toBe("download failed");
     expect(seen).toEqual([{ event: "Progress", data: { chunkLength: 3 } }]);
     expect(handlers.size).toBe(0);
+    expect(calls).toEqual([["plugin:updater|download", { version: "0.4.0" }]]);
   });
 });
 

@@ -13,8 +13,10 @@ export interface AvailableUpdate {
   date: string | null;
   /** Release notes, plain text; may be empty. */
   body: string;
-  /** Downloads, verifies and starts the installer; resolves when it started. */
-  downloadAndInstall(onEvent: (event: DownloadEvent) => void): Promise<void>;
+  /** Downloads the package and checks its signature; nothing is installed yet. */
+  download(onEvent: (event: DownloadEvent) => void): Promise<void>;
+  /** Installs the downloaded package; the program then starts its new version. */
+  install(): Promise<void>;
 }
 
 export type UpdateCheckResult =
@@ -24,13 +26,17 @@ export type UpdateCheckResult =
 
 const textOr = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
 
-async function downloadAndInstall(onEvent: (event: DownloadEvent) => void): Promise<void> {
+const downloadOf = (version: string) => async (onEvent: (event: DownloadEvent) => void): Promise<void> => {
   const unlisten = await listen<DownloadEvent>(UPDATE_DOWNLOAD_EVENT, onEvent);
   try {
-    await plugins.updaterDownloadAndInstall();
+    await plugins.updaterDownload(version);
   } finally {
     unlisten();
   }
+};
+
+async function install(): Promise<void> {
+  await plugins.updaterInstall();
 }
 
 /** Reads the updater's answer: nothing is none, a record with a version is an update. */
@@ -46,7 +52,8 @@ export function updateFromAnswer(answer: unknown): UpdateCheckResult {
       currentVersion: textOr(record.currentVersion, ""),
       date: typeof record.date === "string" ? record.date : null,
       body: textOr(record.body, ""),
-      downloadAndInstall,
+      download: downloadOf(record.version),
+      install,
     },
   };
 }

@@ -1,0 +1,152 @@
+#include "webview/updater/install.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include "platform/elevation.h"
+#include "platform/linux/spawn.h"
+
+namespace vx::updater {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_error(std::string_view what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+fs::path canonical_or_same(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? path : canonical;
+}
+
+// Whether an installed package holds `file`, asked of the package tool.
+bool package_holds(const fs::path& database, const fs::path& file)
+{
+    auto child = linux_spawn::start("/usr/bin/dpkg-query",
+                                    {"--admindir=" + database.string(), "--search", file.string()},
+                                    linux_spawn::Detach::no);
+    if (!child)
+        return false;
+    auto code = linux_spawn::wait_exit(*child);
+    return code && *code == 0;
+}
+
+} // namespace
+
+PackageInstaller system_package_installer()
+{
+    PackageInstaller installer;
+    std::error_code ec;
+    installer.running_executable = fs::read_symlink("/proc/self/exe", ec);
+    const char* tmp = std::getenv("TMPDIR");
+    installer.temp_dir = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+    return installer;
+}
+
+std::expected<void, std::string> check_runs_from_package(const PackageInstaller& installer)
+{
+    const fs::path running = canonical_or_same(installer.running_executable);
+    if (running != canonical_or_same(installer.installed_executable)
+        || !package_holds(installer.package_database, installer.installed_executable))
+        return std::unexpected("This copy of the program (" + installer.running_executable.string()
+                               + ") was not installed from its package, so it can't install updates;"
+                                 " install the new version's package instead");
+    return {};
+}
+
+std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir, std::string_view name,
+                                                        std::span<const std::uint8_t> bytes)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return std::unexpected("not a file name: " + std::string(name));
+    std::string pattern = (temp_dir / (std::string(PACKAGE_NAME) + "-update-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))  // mode 0700
+        return std::unexpected(system_error("can't create a private folder in " + temp_dir.string()));
+    const fs::path file = fs::path(pattern) / name;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string error = system_error("can't create " + file.string());
+        ::rmdir(pattern.c_str());
+        return std::unexpected(error);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
+    std::string error = complete ? std::string() : system_error("can't write " + file.string());
+    if (::close(fd) != 0 && error.empty())
+        error = system_error("can't write " + file.string());
+    if (!error.empty()) {
+        ::unlink(file.c_str());
+        ::rmdir(pattern.c_str());
+        return std::unexpected(error);
+    }
+    return file;
+}
+
+std::expected<void, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
+{
+    std::vector<std::string> args = installer.tool_args;
+    args.push_back(package.string());
+    std::expected<int, std::string> code;
+    if (installer.elevate) {
+        code = run_elevated(installer.tool, args);
+        if (code && *code == ELEVATION_DECLINED)
+            return std::unexpected(std::string("the administrator's approval for the installation was not given"));
+    } else {
+        auto child = linux_spawn::start(installer.tool, args, linux_spawn::Detach::no);
+        if (!child)
+            return std::unexpected(child.error());
+        code = linux_spawn::wait_exit(*child);
+    }
+    if (!code)
+        return std::unexpected("the package tool could not be started: " + code.error());
+    if (*code != 0)
+        return std::unexpected(installer.tool.filename().string() + " failed with exit code " + std::to_string(*code));
+    return {};
+}
+
+std::expected<void, std::string> start_installed_program(const PackageInstaller& installer)
+{
+    // The same process goes on as the new version. Nothing of the old one
+    // may stay open in it (the single-instance socket, the bridge's
+    // listening ports), so that the new one can take them over; and it
+    // starts with every signal deliverable, whichever thread asked.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+            const int fd = std::atoi(entry.path().filename().c_str());
+            if (fd > 2)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    sigset_t all;
+    sigemptyset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGCHLD, SIG_DFL);
+    const std::string program = installer.installed_executable.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    return std::unexpected(system_error("the new version could not be started"));
+}
+
+} // namespace vx::updater

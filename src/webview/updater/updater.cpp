@@ -1,0 +1,156 @@
+#include "webview/updater/updater.h"
+
+#include <system_error>
+
+#include "webview/updater/minisign.h"
+
+namespace vx::updater {
+
+namespace {
+
+// The package file's name as the package tool expects it.
+std::string package_file_name(const Release& release)
+{
+    std::string name = std::string(PACKAGE_NAME) + "_";
+    for (char c : release.version)
+        name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+                    ? c
+                    : '_';
+    return name + "_amd64.deb";
+}
+
+} // namespace
+
+UpdaterSettings program_updater_settings(const UpdaterConfig& config)
+{
+    UpdaterSettings settings;
+    settings.config = config;
+    settings.running_version = std::string(APP_VERSION);
+    settings.platform = std::string(current_platform());
+    settings.installer = system_package_installer();
+    return settings;
+}
+
+Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) { }
+
+std::expected<std::optional<Release>, std::string> Updater::check()
+{
+    auto running = parse_version(settings_.running_version);
+    if (!running)
+        return std::unexpected("the running version is not a semantic version: " + settings_.running_version);
+    if (settings_.config.endpoints.empty())
+        return std::unexpected(std::string("no update feed is configured"));
+    std::string last_error;
+    for (const std::string& endpoint : settings_.config.endpoints) {
+        auto text = https_get(endpoint, settings_.feed_limits, settings_.https);
+        if (!text) {
+            last_error = "the update feed could not be fetched: " + text.error();
+            continue;
+        }
+        auto release = parse_feed(*text, settings_.platform);
+        if (!release)
+            return std::unexpected(release.error());
+        auto newer = newer_release(std::move(*release), *running);
+        if (newer) {
+            std::lock_guard lock(mutex_);
+            found_.insert_or_assign(newer->version, *newer);
+        }
+        return newer;
+    }
+    return std::unexpected(last_error);
+}
+
+std::expected<void, std::string> Updater::download(std::string_view version, const DownloadObserver& observer)
+{
+    Release release;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = found_.find(version);
+        if (it == found_.end())
+            return std::unexpected("no update to version " + std::string(version) + " was found");
+        if (downloading_ || installing_)
+            return std::unexpected(std::string("an update is already being downloaded or installed"));
+        release = it->second;
+        downloading_ = true;
+        // Only what the latest download verified may be installed.
+        verified_.reset();
+    }
+    struct Done {
+        Updater& updater;
+        ~Done()
+        {
+            std::lock_guard lock(updater.mutex_);
+            updater.downloading_ = false;
+        }
+    } done{*this};
+
+    if (cancelled_.load())
+        return std::unexpected(std::string("the download was cancelled"));
+    auto key = parse_configured_public_key(settings_.config.pubkey);
+    if (!key)
+        return std::unexpected(key.error());
+    auto signature = parse_signature(release.signature);
+    if (!signature)
+        return std::unexpected(signature.error());
+
+    DownloadObserver watched = observer;
+    watched.cancelled = [this] { return cancelled_.load(); };
+    auto bytes = https_get(release.url, settings_.package_limits, settings_.https, watched);
+    if (!bytes)
+        return std::unexpected("the update could not be downloaded: " + bytes.error());
+    if (cancelled_.load())
+        return std::unexpected(std::string("the download was cancelled"));
+    auto verified = std::make_shared<Verified>(Verified{release, std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
+    bytes->clear();
+    if (auto valid = verify_signature(*key, *signature, verified->bytes); !valid)
+        return std::unexpected("the update's signature is not valid: " + valid.error());
+
+    std::lock_guard lock(mutex_);
+    verified_ = std::move(verified);
+    return {};
+}
+
+std::expected<void, std::string> Updater::install()
+{
+    std::shared_ptr<const Verified> verified;
+    {
+        std::lock_guard lock(mutex_);
+        if (!verified_)
+            return std::unexpected(std::string("no verified update has been downloaded"));
+        if (downloading_ || installing_)
+            return std::unexpected(std::string("an update is already being downloaded or installed"));
+        verified = verified_;
+        installing_ = true;
+    }
+    struct Done {
+        Updater& updater;
+        ~Done()
+        {
+            std::lock_guard lock(updater.mutex_);
+            updater.installing_ = false;
+        }
+    } done{*this};
+
+    const PackageInstaller& installer = settings_.installer;
+    if (auto from_package = check_runs_from_package(installer); !from_package)
+        return from_package;
+    auto file = write_private_file(installer.temp_dir, package_file_name(verified->release), verified->bytes);
+    if (!file)
+        return std::unexpected(file.error());
+    auto installed = install_package(installer, *file);
+    std::error_code ec;
+    std::filesystem::remove_all(file->parent_path(), ec);
+    if (!installed)
+        return installed;
+    {
+        std::lock_guard lock(mutex_);
+        verified_.reset();
+    }
+    if (auto restarted = settings_.restart(installer); !restarted)
+        return std::unexpected("the update was installed, but " + restarted.error());
+    return {};
+}
+
+void Updater::cancel() { cancelled_.store(true); }
+
+} // namespace vx::updater

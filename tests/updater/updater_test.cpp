@@ -1,0 +1,294 @@
+#include "webview/updater/updater.h"
+
+#include "updater/updater_fixture.h"
+#include "webview/updater/plugin.h"
+
+namespace vx::test {
+namespace {
+
+using updater::Updater;
+using updater::updater_command;
+
+class UpdaterPlugin : public UpdaterFixture {
+protected:
+    std::expected<OrderedJson, std::string> call(Updater& updater, std::string_view name, const Json& args = Json::object())
+    {
+        return updater_command(updater, name, args, events_);
+    }
+
+    RecordingEvents events_;
+};
+
+TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
+{
+    for (auto form : {SigningKey::Form::Prehashed, SigningKey::Form::Legacy}) {
+        SCOPED_TRACE(form == SigningKey::Form::Prehashed ? "ED" : "Ed");
+        fs::remove(dir_ / "tool.log");
+        serve(feed("0.4.0", key_->sign(package_, form)), package_);
+        Updater updater(settings());
+
+        auto found = call(updater, "plugin:updater|check");
+        ASSERT_TRUE(found) << found.error();
+        EXPECT_EQ(dump_compact(*found), R"({"version":"0.4.0","currentVersion":"0.3.1","date":"2026-12-01T10:00:00Z","body":"Faster blocking"})");
+
+        auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+        ASSERT_TRUE(downloaded) << downloaded.error();
+        // Downloading writes and runs nothing yet.
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+        EXPECT_FALSE(fs::exists(dir_ / "tool.log"));
+
+        auto installed = call(updater, "plugin:updater|install");
+        ASSERT_TRUE(installed) << installed.error();
+        EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
+        const std::string log = read_file(dir_ / "tool.log");
+        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-update-")) << log;
+        EXPECT_TRUE(log.ends_with("/vornelix_0.4.0_amd64.deb\n")) << log;
+        // A folder only the user may enter, a file only the user may read.
+        const std::string modes = read_file(dir_ / "modes.log");
+        EXPECT_TRUE(modes.starts_with("drwx------")) << modes;
+        EXPECT_NE(modes.find("\n-rw-------"), std::string::npos) << modes;
+        // The staged copy is gone afterwards, and the new version started.
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+        EXPECT_EQ(restarts_, form == SigningKey::Form::Prehashed ? 1 : 2);
+        // The verified bytes were used up.
+        EXPECT_FALSE(call(updater, "plugin:updater|install"));
+    }
+}
+
+TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
+{
+    for (bool with_length : {true, false}) {
+        SCOPED_TRACE(with_length ? "with a length" : "without a length");
+        RecordingEvents events;
+        server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
+        ScriptedAnswer package{200, package_};
+        package.without_length = !with_length;
+        server_.script(PACKAGE_PATH, package);
+        Updater updater(settings());
+        ASSERT_TRUE(updater_command(updater, "plugin:updater|check", Json::object(), events));
+        auto downloaded = updater_command(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}, events);
+        ASSERT_TRUE(downloaded) << downloaded.error();
+
+        auto seen = events.events();
+        ASSERT_GE(seen.size(), 3u);
+        for (const auto& event : seen)
+            EXPECT_EQ(event.name, "update-download");
+        EXPECT_EQ(seen.front().payload,
+                  with_length ? R"({"event":"Started","data":{"contentLength":)" + std::to_string(package_.size()) + "}}"
+                              : std::string(R"({"event":"Started","data":{"contentLength":null}})"));
+        EXPECT_EQ(seen.back().payload, R"({"event":"Finished","data":null})");
+        std::size_t received = 0;
+        for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
+            Json payload = Json::parse(seen[i].payload);
+            EXPECT_EQ(payload["event"], "Progress");
+            received += payload["data"]["chunkLength"].get<std::size_t>();
+        }
+        EXPECT_EQ(received, package_.size());
+    }
+}
+
+TEST_F(UpdaterPlugin, RefusesWhatIsNotExactlyWhatWasSignedWithNothingWrittenOrRun)
+{
+    std::string flipped = package_;
+    flipped[flipped.size() / 3] ^= 0x20;
+
+    const std::string good = key_->sign(package_);
+    auto line = [](const std::string& text, int index) {
+        std::size_t start = 0;
+        for (int i = 0; i < index; ++i)
+            start = text.find('\n', start) + 1;
+        return std::pair{start, text.find('\n', start)};
+    };
+    auto [sig_start, sig_end] = line(good, 1);
+    std::string raw = unbase64(good.substr(sig_start, sig_end - sig_start));
+    raw[5] ^= 0x01;  // inside the key id
+    const std::string wrong_key_id = good.substr(0, sig_start) + base64(raw) + good.substr(sig_end);
+    // Another key's signature claiming our key's id.
+    const std::string foreign = other_key_->sign(package_);
+    auto [foreign_start, foreign_end] = line(foreign, 1);
+    std::string foreign_raw = unbase64(foreign.substr(foreign_start, foreign_end - foreign_start));
+    foreign_raw.replace(2, 8, unbase64(good.substr(sig_start, sig_end - sig_start)).substr(2, 8));
+    const std::string disguised = foreign.substr(0, foreign_start) + base64(foreign_raw) + foreign.substr(foreign_end);
+    auto [comment_start, comment_end] = line(good, 2);
+    const std::string altered_comment = good.substr(0, comment_end) + " file:other.deb" + good.substr(comment_end);
+
+    struct Case {
+        const char* why;
+        std::string feed;
+        std::string package;
+        std::size_t max_bytes = 0;  // the package's size cap, when not the default
+    };
+    const Case cases[] = {
+        {"a flipped byte in the package", feed(), flipped},
+        {"the package cut short", feed(), package_.substr(0, package_.size() - 100)},
+        {"a wrong key id", feed("0.4.0", wrong_key_id), package_},
+        {"a signature by another key", feed("0.4.0", foreign), package_},
+        {"a signature by another key with our key id", feed("0.4.0", disguised), package_},
+        {"a truncated signature", feed("0.4.0", good.substr(0, good.size() - 30)), package_},
+        {"an altered trusted comment", feed("0.4.0", altered_comment), package_},
+        {"a package over the size cap", feed(), package_, package_.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        serve(c.feed, c.package);
+        auto s = settings();
+        if (c.max_bytes)
+            s.package_limits.max_bytes = c.max_bytes;
+        Updater updater(s);
+        ASSERT_TRUE(call(updater, "plugin:updater|check"));
+        auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+        ASSERT_FALSE(downloaded);
+        EXPECT_FALSE(downloaded.error().empty());
+        auto installed = call(updater, "plugin:updater|install");
+        ASSERT_FALSE(installed);
+        EXPECT_EQ(installed.error(), "no verified update has been downloaded");
+        expect_nothing_written_or_run();
+    }
+}
+
+TEST_F(UpdaterPlugin, OffersNoDowngradeNorTheSameVersion)
+{
+    for (const char* version : {"0.3.1", "0.3.0", "0.2.9", "0.3.1+rebuild.1"}) {
+        SCOPED_TRACE(version);
+        serve(feed(version), package_);
+        Updater updater(settings());
+        auto found = call(updater, "plugin:updater|check");
+        ASSERT_TRUE(found) << found.error();
+        EXPECT_TRUE(found->is_null());
+        auto downloaded = call(updater, "plugin:updater|download", Json{{"version", version}});
+        ASSERT_FALSE(downloaded);
+        EXPECT_EQ(downloaded.error(), "no update to version " + std::string(version) + " was found");
+        EXPECT_TRUE(server_.requests_to(PACKAGE_PATH).empty());
+        expect_nothing_written_or_run();
+    }
+}
+
+TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
+{
+    auto without_platform = [&] {
+        OrderedJson body = {{"version", "0.4.0"},
+                            {"platforms", {{"windows-x86_64", {{"url", server_.base_url() + PACKAGE_PATH}, {"signature", "s"}}}}}};
+        return dump_compact(body);
+    };
+    struct Case {
+        const char* why;
+        std::function<void(updater::UpdaterSettings&)> arrange;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"a feed without this platform",
+         [&](auto&) { server_.script(FEED_PATH, ScriptedAnswer{200, without_platform()}); },
+         "no release for linux-x86_64"},
+        {"an unreachable feed",
+         [&](auto& s) { s.config.endpoints = {"https://127.0.0.1:1/updates/latest.json"}; },
+         "could not be fetched"},
+        {"a feed redirected to http",
+         [&](auto&) {
+             server_.script(FEED_PATH, ScriptedAnswer{301, "", {}, {{"Location", "http://127.0.0.1:9/updates/latest.json"}}});
+         },
+         "could not be fetched"},
+        {"a missing feed", [&](auto&) { server_.script(FEED_PATH, ScriptedAnswer{404, "no"}); }, "status 404"},
+        {"a feed whose certificate is not trusted", [&](auto& s) { s.https.ca_file = "/dev/null"; }, "could not be fetched"},
+        {"a feed over its size cap",
+         [&](auto& s) {
+             server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
+             s.feed_limits.max_bytes = 100;
+         },
+         "larger than 100 bytes"},
+        {"an http feed address", [&](auto& s) { s.config.endpoints = {"http://127.0.0.1:9/updates/latest.json"}; },
+         "not an https address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto s = settings();
+        c.arrange(s);
+        Updater updater(s);
+        auto found = call(updater, "plugin:updater|check");
+        ASSERT_FALSE(found);
+        EXPECT_NE(found.error().find(c.error_part), std::string::npos) << found.error();
+        expect_nothing_written_or_run();
+    }
+}
+
+TEST_F(UpdaterPlugin, APackageRedirectedToHttpIsNotFetched)
+{
+    server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
+    server_.script(PACKAGE_PATH, ScriptedAnswer{302, "", {}, {{"Location", "http://127.0.0.1:9" + std::string(PACKAGE_PATH)}}});
+    Updater updater(settings());
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+    ASSERT_FALSE(downloaded);
+    EXPECT_FALSE(call(updater, "plugin:updater|install"));
+    expect_nothing_written_or_run();
+
+    // An https redirect is followed.
+    server_.script("/mirror.deb", ScriptedAnswer{200, package_});
+    server_.script(PACKAGE_PATH, ScriptedAnswer{302, "", {}, {{"Location", server_.base_url() + "/mirror.deb"}}});
+    auto redirected = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+    EXPECT_TRUE(redirected) << redirected.error();
+}
+
+TEST_F(UpdaterPlugin, AProgramNotRunFromItsPackageRefusesTheInstall)
+{
+    serve(feed(), package_);
+    auto s = settings();
+    write_file(dir_ / "elsewhere", "program", fs::perms::owner_all);
+    s.installer.running_executable = dir_ / "elsewhere";
+    Updater updater(s);
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    ASSERT_TRUE(call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}));
+    auto installed = call(updater, "plugin:updater|install");
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().find("was not installed from its package"), std::string::npos) << installed.error();
+    expect_nothing_written_or_run();
+
+    // The package database not listing the program refuses the same way.
+    list_program(false);
+    Updater unlisted(settings());
+    ASSERT_TRUE(call(unlisted, "plugin:updater|check"));
+    ASSERT_TRUE(call(unlisted, "plugin:updater|download", Json{{"version", "0.4.0"}}));
+    EXPECT_FALSE(call(unlisted, "plugin:updater|install"));
+    expect_nothing_written_or_run();
+}
+
+TEST_F(UpdaterPlugin, AFailingPackageToolLeavesTheProgramRunningAndNothingBehind)
+{
+    serve(feed(), package_);
+    ::setenv("TOOL_EXIT", "100", 1);
+    Updater updater(settings());
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    ASSERT_TRUE(call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}));
+    auto installed = call(updater, "plugin:updater|install");
+    ::unsetenv("TOOL_EXIT");
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), "tool.sh failed with exit code 100");
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    EXPECT_EQ(restarts_, 0);
+}
+
+TEST_F(UpdaterPlugin, RefusesMalformedCallsAndTheCombinedStep)
+{
+    Updater updater(settings());
+    EXPECT_FALSE(call(updater, "plugin:updater|download"));
+    EXPECT_FALSE(call(updater, "plugin:updater|download", Json{{"version", 4}}));
+    EXPECT_FALSE(call(updater, "plugin:updater|download_and_install"));
+    EXPECT_FALSE(call(updater, "plugin:updater|nothing"));
+    expect_nothing_written_or_run();
+}
+
+TEST_F(UpdaterPlugin, TheProgramsOwnSettingsAreThisBuildsAndTheSystemsPackageTool)
+{
+    UpdaterConfig config{{"https://example.com/updates/latest.json"}, "key", "passive"};
+    auto s = updater::program_updater_settings(config);
+    EXPECT_EQ(s.config.endpoints, config.endpoints);
+    EXPECT_EQ(s.running_version, APP_VERSION);
+    EXPECT_EQ(s.platform, "linux-x86_64");
+    EXPECT_TRUE(s.https.ca_file.empty());
+    EXPECT_TRUE(s.installer.elevate);
+    EXPECT_EQ(s.installer.installed_executable, "/usr/bin/vornelix");
+    EXPECT_EQ(s.installer.package_database, "/var/lib/dpkg");
+    EXPECT_EQ(s.installer.running_executable, fs::read_symlink("/proc/self/exe"));
+}
+
+} // namespace
+} // namespace vx::test
