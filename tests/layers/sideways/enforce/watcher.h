@@ -1,0 +1,3 @@
+#pragma once
+#include "core/core.h"
+#include "account/client.h"
