@@ -24,7 +24,7 @@ AppState Core::snapshot()
     // bridge's clients are read.
     auto held_hosts = hosts.lock();
     state.hostsActive = !held_hosts->applied.empty();
-    state.appPresets = app_presets();
+    state.appPresets = app_presets(data_dir);
     state.sitePresets = site_presets();
     PetState pet_copy = pet.copy();
     std::uint32_t level = stats.with([](const Stats& s) { return level_for_focus(s.total_focus_ms); });

@@ -26,10 +26,10 @@ std::vector<std::string> blocked_domains(const Profile& profile)
     return domains;
 }
 
-std::vector<WatchRule> blocked_app_rules(const Profile& profile)
+std::vector<WatchRule> blocked_app_rules(const Profile& profile, const std::optional<std::filesystem::path>& data_dir)
 {
     std::vector<WatchRule> rules;
-    for (const AppPreset& preset : app_presets())
+    for (const AppPreset& preset : app_presets(data_dir))
         if (listed(profile.enabledAppPresets, preset.id))
             for (const ProcSpec& proc : preset.processes)
                 rules.push_back({preset.id, preset.name, proc.exe, proc.pathContains});
@@ -43,9 +43,9 @@ std::vector<std::string> blocked_domains(const Settings& settings)
     return blocked_domains(settings.active_profile());
 }
 
-std::vector<WatchRule> blocked_app_rules(const Settings& settings)
+std::vector<WatchRule> blocked_app_rules(const Settings& settings, const std::optional<std::filesystem::path>& data_dir)
 {
-    return blocked_app_rules(settings.active_profile());
+    return blocked_app_rules(settings.active_profile(), data_dir);
 }
 
 } // namespace vx

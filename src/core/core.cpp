@@ -42,7 +42,7 @@ void Core::apply_settings(Guarded<Settings>::Locked& locked)
         ensure_guardian(services.processes, data_dir, marker, now_ms());
     });
 
-    auto rules = blocked_app_rules(s);
+    auto rules = blocked_app_rules(s, data_dir);
     watch->with([&](WatchState& w) { w.rules = std::move(rules); });
 
     set_bridge_domains(*bridge, blocked_domains(s));

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "util/file_io.h"
 
@@ -54,9 +53,6 @@ constexpr std::array<std::string_view, 3> site_keys{"id", "name", "domains"};
 constexpr std::array<std::string_view, 3> app_keys{"id", "name", "processes"};
 constexpr std::array<std::string_view, 2> proc_keys{"exe", "pathContains"};
 
-std::mutex data_dir_mutex;
-std::optional<std::filesystem::path> data_dir_value;
-
 // A required string member.
 bool read_required(const RecordView& view, std::string_view key, std::string& out)
 {
@@ -84,19 +80,6 @@ std::expected<ProcSpec, std::string> parse_proc(const Json& value)
 }
 
 } // namespace
-
-void set_data_dir(const std::filesystem::path& dir)
-{
-    std::lock_guard lock(data_dir_mutex);
-    if (!data_dir_value)
-        data_dir_value = dir;
-}
-
-std::optional<std::filesystem::path> data_dir()
-{
-    std::lock_guard lock(data_dir_mutex);
-    return data_dir_value;
-}
 
 std::expected<std::vector<SitePreset>, std::string> parse_site_presets(std::string_view text)
 {
@@ -158,7 +141,7 @@ std::vector<SitePreset> site_presets()
     return std::move(*presets);
 }
 
-std::vector<AppPreset> app_presets_from(const std::optional<std::filesystem::path>& dir)
+std::vector<AppPreset> app_presets(const std::optional<std::filesystem::path>& dir)
 {
     if (dir) {
         if (auto text = read_whole_file(*dir / "apps.json")) {
@@ -171,11 +154,6 @@ std::vector<AppPreset> app_presets_from(const std::optional<std::filesystem::pat
     if (!presets)
         broken_catalogue("apps.json", presets.error());
     return std::move(*presets);
-}
-
-std::vector<AppPreset> app_presets()
-{
-    return app_presets_from(data_dir());
 }
 
 OrderedJson to_json(const SitePreset& preset)

@@ -33,17 +33,12 @@ struct AppPreset {
     friend bool operator==(const AppPreset&, const AppPreset&) = default;
 };
 
-// The data folder, recorded once at start; later calls keep the first value.
-void set_data_dir(const std::filesystem::path& dir);
-std::optional<std::filesystem::path> data_dir();
-
 // The built-in site catalogue, read from its text on every call.
 std::vector<SitePreset> site_presets();
-// The override file's presets when it holds at least one, else the
-// built-in program catalogue; read on every call.
-std::vector<AppPreset> app_presets();
-// The same with the data folder given: none means not known yet.
-std::vector<AppPreset> app_presets_from(const std::optional<std::filesystem::path>& dir);
+// The data folder's override file's presets when it holds at least one,
+// else the built-in program catalogue; read on every call. Without a data
+// folder only the built-in catalogue counts.
+std::vector<AppPreset> app_presets(const std::optional<std::filesystem::path>& data_dir);
 
 // Readers of the catalogue form (a JSON array of preset objects). The error
 // describes the first fault.

@@ -37,7 +37,7 @@ std::expected<StartedCore, std::string> start_core(StartupInputs in)
     if (in.services.write_extension_folders)
         (void)in.services.write_extension_folders(dir);
 
-    auto watch = std::make_shared<Guarded<WatchState>>(WatchState{.rules = blocked_app_rules(settings)});
+    auto watch = std::make_shared<Guarded<WatchState>>(WatchState{.rules = blocked_app_rules(settings, dir)});
 
     auto core = std::make_shared<Core>(CoreInit{
         .data_dir = dir,

@@ -265,7 +265,6 @@ public:
         auto data_dir = resolve_data_dir();
         if (!data_dir)
             return std::unexpected("veri klasörü bulunamadı: " + data_dir.error());
-        set_data_dir(*data_dir);
 
         Services services;
         services.clock = &program_.clock;

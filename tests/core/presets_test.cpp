@@ -34,7 +34,7 @@ TEST(Presets, BuiltInCatalogues)
     EXPECT_EQ(domains, 11u);
     EXPECT_EQ(sites[3].name, "X / Twitter");
 
-    auto apps = app_presets_from(std::nullopt);
+    auto apps = app_presets(std::nullopt);
     Strings app_ids;
     for (const AppPreset& p : apps)
         app_ids.push_back(p.id);
@@ -76,24 +76,24 @@ TEST(BlockedAppRules, EdgeCases)
             out.push_back(r.id + ":" + r.exe);
         return out;
     };
-    EXPECT_TRUE(blocked_app_rules(profile({}, {"youtube"})).empty());
+    EXPECT_TRUE(blocked_app_rules(profile({}, {"youtube"}), std::nullopt).empty());
 
-    auto battlenet = blocked_app_rules(profile({"battlenet"}, {}));
+    auto battlenet = blocked_app_rules(profile({"battlenet"}, {}), std::nullopt);
     EXPECT_EQ(battlenet, (std::vector<WatchRule>{{"battlenet", "Battle.net", "Battle.net.exe", std::nullopt},
                                                  {"battlenet", "Battle.net", "Agent.exe", "Battle.net"}}));
 
-    auto both = exes(blocked_app_rules(profile({"rockstar", "riot"}, {})));
+    auto both = exes(blocked_app_rules(profile({"rockstar", "riot"}, {}), std::nullopt));
     ASSERT_EQ(both.size(), 16u);
     EXPECT_EQ(both[0], "riot:RiotClientServices.exe");
     EXPECT_EQ(both[10], "riot:VALORANT-Win64-Shipping.exe");
     EXPECT_EQ(both[11], "rockstar:Launcher.exe");
 
-    EXPECT_EQ(exes(blocked_app_rules(profile({"steam", "steam"}, {}))), (Strings{"steam:steam.exe", "steam:steamwebhelper.exe"}));
+    EXPECT_EQ(exes(blocked_app_rules(profile({"steam", "steam"}, {}), std::nullopt)), (Strings{"steam:steam.exe", "steam:steamwebhelper.exe"}));
 
     // A custom program beside a preset with the same executable gives a second
     // rule; its path is not carried over.
     CustomApp mine{"c1", "My Steam", "steam.exe", std::nullopt, "/games/steam.exe"};
-    auto with_custom = blocked_app_rules(profile({"steam"}, {}, {}, {mine}));
+    auto with_custom = blocked_app_rules(profile({"steam"}, {}, {}, {mine}), std::nullopt);
     ASSERT_EQ(with_custom.size(), 3u);
     EXPECT_EQ(with_custom[2], (WatchRule{"c1", "My Steam", "steam.exe", std::nullopt}));
 
@@ -102,10 +102,10 @@ TEST(BlockedAppRules, EdgeCases)
     s.profiles[0].enabledAppPresets = {"discord"};
     s.profiles.push_back(profile({"epic"}, {"twitch"}));
     s.activeProfile = "p";
-    EXPECT_EQ(blocked_app_rules(s).size(), 2u);
+    EXPECT_EQ(blocked_app_rules(s, std::nullopt).size(), 2u);
     EXPECT_EQ(blocked_domains(s), Strings{"twitch.tv"});
     s.activeProfile = "gone";
-    EXPECT_EQ(blocked_app_rules(s)[0].exe, "Discord.exe");
+    EXPECT_EQ(blocked_app_rules(s, std::nullopt)[0].exe, "Discord.exe");
 }
 
 TEST(AppPresetOverride, ReplacesTheCatalogueOnlyWhenItQualifies)
@@ -137,7 +137,7 @@ TEST(AppPresetOverride, ReplacesTheCatalogueOnlyWhenItQualifies)
         std::filesystem::remove(dir / "apps.json");
         if (c.text)
             write_text(dir / "apps.json", *c.text);
-        auto presets = app_presets_from(dir.path());
+        auto presets = app_presets(dir.path());
         if (c.overrides) {
             ASSERT_EQ(presets.size(), 1u) << c.what;
             EXPECT_EQ(presets[0].id, "mine");
@@ -149,23 +149,20 @@ TEST(AppPresetOverride, ReplacesTheCatalogueOnlyWhenItQualifies)
 
     // Without a data folder the override is not looked at.
     write_text(dir / "apps.json", one);
-    EXPECT_EQ(app_presets_from(std::nullopt).size(), 10u);
+    EXPECT_EQ(app_presets(std::nullopt).size(), 10u);
 }
 
-TEST(AppPresetOverride, DataDirIsSetOnceAndDrivesTheRules)
+TEST(AppPresetOverride, TheDataFolderGivenDrivesTheRules)
 {
     TempDir dir;
     write_text(dir / "apps.json", R"([{"id":"mine","name":"Mine","processes":[{"exe":"mine.exe"}]}])");
-    set_data_dir(dir.path());
-    set_data_dir(dir / "later");
-    EXPECT_EQ(data_dir(), dir.path());
 
     // Built-in ids a profile still lists now yield nothing.
-    auto rules = blocked_app_rules(profile({"steam", "mine"}, {}));
+    auto rules = blocked_app_rules(profile({"steam", "mine"}, {}), dir.path());
     EXPECT_EQ(rules, (std::vector<WatchRule>{{"mine", "Mine", "mine.exe", std::nullopt}}));
     // The file is read anew on every call.
     std::filesystem::remove(dir / "apps.json");
-    EXPECT_EQ(blocked_app_rules(profile({"steam", "mine"}, {})).size(), 2u);
+    EXPECT_EQ(blocked_app_rules(profile({"steam", "mine"}, {}), dir.path()).size(), 2u);
 }
 
 } // namespace
