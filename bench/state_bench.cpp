@@ -45,7 +45,7 @@ BENCHMARK(BM_GetStateText);
 void BM_PresetCatalogues(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(app_presets_from(std::nullopt));
+        benchmark::DoNotOptimize(app_presets(std::nullopt));
         benchmark::DoNotOptimize(site_presets());
     }
 }
