@@ -1,5 +1,5 @@
-// Opens the built page in Chromium with a fake native side, for the pet's
-// and the home screen's flows; collects script errors and failed loads.
+// Opens the built page in Chromium with a fake native side, for the page's
+// flows; collects script errors and failed loads.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import type { FakeNativeConfig } from "../src/test/fakeNative";
 import { launchBrowser, splashGone, withFakeNative } from "./browser";
@@ -14,6 +14,8 @@ export interface OpenOptions {
   nav?: string;
   /** Open the companion window's page instead of the main window's. */
   companion?: boolean;
+  /** Let the page read and write the clipboard. */
+  clipboard?: boolean;
 }
 
 export interface PetSession {
@@ -38,6 +40,7 @@ export async function startPetSession(): Promise<PetSession> {
         colorScheme: options.dark ? "dark" : "light",
         reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
       });
+      if (options.clipboard) await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
       const page = await context.newPage();
       problems = [];
       page.on("pageerror", (error) => problems.push(error.message));

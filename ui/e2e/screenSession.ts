@@ -1,56 +1,18 @@
 // Opens the built page on one screen of the main layout, with a fake native
 // side, for the screens' flows; collects script errors and failed loads.
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type { FakeNativeConfig } from "../src/test/fakeNative";
-import { launchBrowser, splashGone, withFakeNative } from "./browser";
-import { builtPage, servePage, type PageServer } from "./pageServer";
+import { type PetSession, startPetSession } from "./petSession";
 
-export interface ScreenSession {
+export interface ScreenSession extends Omit<PetSession, "open"> {
   open(config: FakeNativeConfig, navLabel: string, options?: { dark?: boolean }): Promise<Page>;
-  problems(): string[];
-  closePage(): Promise<void>;
-  close(): Promise<void>;
 }
 
 export async function startScreenSession(): Promise<ScreenSession> {
-  const built = await builtPage();
-  const server: PageServer = await servePage(built.dir);
-  const browser: Browser = await launchBrowser();
-  let context: BrowserContext | undefined;
-  let problems: string[] = [];
-
+  const session = await startPetSession();
   return {
-    async open(config, navLabel, options = {}) {
-      context = await browser.newContext({
-        viewport: { width: 1100, height: 900 },
-        colorScheme: options.dark ? "dark" : "light",
-        reducedMotion: "reduce",
-      });
-      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
-      const page = await context.newPage();
-      problems = [];
-      page.on("pageerror", (error) => problems.push(error.message));
-      page.on("response", (response) => {
-        const path = new URL(response.url()).pathname;
-        if (response.status() >= 400 && path !== "/favicon.ico") problems.push(`${response.status()} ${path}`);
-      });
-      await withFakeNative(page, config);
-      await page.goto(server.url);
-      await splashGone(page);
-      await page.locator("nav .nav-item", { hasText: navLabel }).click();
-      return page;
-    },
-    problems: () => problems,
-    async closePage() {
-      await context?.close();
-      context = undefined;
-    },
-    async close() {
-      await context?.close();
-      await browser.close();
-      await server.close();
-      built.dispose();
-    },
+    ...session,
+    open: (config, navLabel, options = {}) => session.open(config, { nav: navLabel, dark: options.dark, clipboard: true }),
   };
 }
 

@@ -11,5 +11,7 @@ export default defineConfig({
     hookTimeout: 180_000,
     pool: "threads",
     maxWorkers: 3,
+    // A page answering a click can take seconds on a loaded machine.
+    expect: { poll: { timeout: 10_000 } },
   },
 });

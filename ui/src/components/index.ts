@@ -4,3 +4,4 @@ export { ToggleSwitch } from "./ToggleSwitch";
 export { SegmentedControl, type SegmentedOption } from "./SegmentedControl";
 export { FocusRing, type RingTone } from "./FocusRing";
 export { PageHeader } from "./PageHeader";
+export { AddForm } from "./AddForm";

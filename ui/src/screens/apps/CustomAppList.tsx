@@ -1,7 +1,7 @@
 import { api } from "../../api";
 import { useText } from "../../i18n";
 import type { CustomApp, SetState } from "../../state";
-import { TrashIcon } from "./actionIcons";
+import { TrashIcon } from "../../icons/actionIcons";
 import { ProgramRow } from "./ProgramRow";
 
 // The programs the user added to the active profile, in stored order. A

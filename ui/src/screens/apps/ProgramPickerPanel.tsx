@@ -1,6 +1,6 @@
 import { useText } from "../../i18n";
 import type { AppEntry, CustomApp } from "../../state";
-import { PlusIcon } from "./actionIcons";
+import { PlusIcon } from "../../icons/actionIcons";
 import { filterEntries, isAdded } from "./programFilter";
 import { ProgramRow } from "./ProgramRow";
 import type { ProgramPicker } from "./useProgramPicker";

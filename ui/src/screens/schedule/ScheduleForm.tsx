@@ -2,7 +2,7 @@ import { useState } from "preact/hooks";
 import { profileLabel } from "../../components";
 import { useText } from "../../i18n";
 import type { Profile } from "../../state";
-import { PlusIcon } from "../apps/actionIcons";
+import { PlusIcon } from "../../icons/actionIcons";
 import { isOvernight, toggleDay } from "./scheduleText";
 
 export interface NewRule {

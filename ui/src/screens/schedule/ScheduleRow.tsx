@@ -1,7 +1,7 @@
 import { profileLabel, ToggleSwitch } from "../../components";
 import { useText } from "../../i18n";
 import type { Profile, Schedule } from "../../state";
-import { TrashIcon } from "../apps/actionIcons";
+import { TrashIcon } from "../../icons/actionIcons";
 import { endsNextDay } from "./scheduleText";
 
 // Two spaces each side of the bar; HTML would fold plain spaces into one.

@@ -1,9 +1,9 @@
-import { useId, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { api } from "../../api";
-import { profileLabel } from "../../components";
+import { AddForm, profileLabel } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
-import { PlusIcon, TrashIcon } from "../apps/actionIcons";
+import { TrashIcon } from "../../icons/actionIcons";
 
 type Run = (command: () => Promise<AppState>) => void;
 
@@ -13,11 +13,9 @@ type Run = (command: () => Promise<AppState>) => void;
 export function ProfilesSection({ state, run, error }: { state: AppState; run: Run; error: string }) {
   const t = useText();
   const [name, setName] = useState("");
-  const fieldId = useId();
   const { profiles, activeProfile } = state.settings;
 
-  const create = (event: Event) => {
-    event.preventDefault();
+  const create = () => {
     // The field empties at once; a refused name shows in the error line.
     setName("");
     run(() => api.createProfile(name));
@@ -48,22 +46,15 @@ export function ProfilesSection({ state, run, error }: { state: AppState; run: R
           </li>
         ))}
       </ul>
-      <form class="row" onSubmit={create}>
-        <label class="sr-only" for={fieldId}>
-          {t("settings.newProfile")}
-        </label>
-        <input
-          id={fieldId}
-          class="input grow"
-          placeholder={t("settings.newProfile")}
-          value={name}
-          onInput={(event) => setName(event.currentTarget.value)}
-        />
-        <button type="submit" class="btn primary">
-          <PlusIcon size={16} />
-          {t("settings.addProfile")}
-        </button>
-      </form>
+      <AddForm
+        label={t("settings.newProfile")}
+        placeholder={t("settings.newProfile")}
+        value={name}
+        onInput={setName}
+        onSubmit={create}
+        button={t("settings.addProfile")}
+        primary
+      />
       {error ? (
         <p class="error" role="alert">
           {error}

@@ -2,7 +2,8 @@ import { useState } from "preact/hooks";
 import { api, errorText } from "../../api";
 import { useText } from "../../i18n";
 import type { SetState } from "../../state";
-import { PlusIcon, TrashIcon } from "../apps/actionIcons";
+import { AddForm } from "../../components";
+import { TrashIcon } from "../../icons/actionIcons";
 
 // The domains the user added. The text goes to the native side exactly as
 // typed; it trims, reduces to a bare domain, and refuses what gives none.
@@ -11,8 +12,7 @@ export function CustomSites({ sites, setState }: { sites: string[]; setState: Se
   const [text, setText] = useState("");
   const [error, setError] = useState("");
 
-  const submit = (event: Event) => {
-    event.preventDefault();
+  const submit = () => {
     setError("");
     api.addCustomSite(text).then(
       (next) => {
@@ -26,23 +26,14 @@ export function CustomSites({ sites, setState }: { sites: string[]; setState: Se
   return (
     <section class="stack">
       <h2>{t("sites.mine")}</h2>
-      <form class="row" onSubmit={submit}>
-        <label class="sr-only" for="custom-site">
-          {t("sites.mine")}
-        </label>
-        <input
-          id="custom-site"
-          class="input grow"
-          type="text"
-          placeholder={t("sites.placeholder")}
-          value={text}
-          onInput={(event) => setText(event.currentTarget.value)}
-        />
-        <button type="submit" class="btn">
-          <PlusIcon size={16} />
-          {t("sites.add")}
-        </button>
-      </form>
+      <AddForm
+        label={t("sites.mine")}
+        placeholder={t("sites.placeholder")}
+        value={text}
+        onInput={setText}
+        onSubmit={submit}
+        button={t("sites.add")}
+      />
       {error ? (
         <p class="error" role="alert">
           {error}

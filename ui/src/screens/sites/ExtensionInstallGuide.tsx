@@ -32,7 +32,12 @@ export function ExtensionInstallGuide({ state }: { state: AppState }) {
   const address = extensionPage[kind];
   const folder = kind === "firefox" ? state.bridge.firefoxExtensionDir : state.bridge.extensionDir;
   const installed = browsers?.installed ?? [];
-  const copyButton = (text: string, label: string) => <CopyButton text={text} label={label} copied={copied} onCopy={copy} />;
+  const copyRow = (text: string, label: string, codeClass?: string) => (
+    <div class="row">
+      <code class={codeClass}>{text}</code>
+      <CopyButton text={text} label={label} copied={copied} onCopy={copy} />
+    </div>
+  );
 
   return (
     <div class="guide stack">
@@ -52,20 +57,14 @@ export function ExtensionInstallGuide({ state }: { state: AppState }) {
         <ol>
           <li>
             <p>{t("guide.step1")}</p>
-            <div class="row">
-              <code>{address}</code>
-              {copyButton(address, t("guide.copyAddr"))}
-            </div>
+            {copyRow(address, t("guide.copyAddr"))}
           </li>
           <li>
             <p>{t("guide.step2")}</p>
           </li>
           <li>
             <p>{t("guide.step3")}</p>
-            <div class="row">
-              <code class="path">{folder}</code>
-              {copyButton(folder, t("guide.copyPath"))}
-            </div>
+            {copyRow(folder, t("guide.copyPath"), "path")}
           </li>
           <li>
             <p>{t("guide.step4")}</p>
@@ -76,17 +75,11 @@ export function ExtensionInstallGuide({ state }: { state: AppState }) {
           <ol>
             <li>
               <p>{t("guide.ff.step1")}</p>
-              <div class="row">
-                <code>{address}</code>
-                {copyButton(address, t("guide.ff.copyAddr"))}
-              </div>
+              {copyRow(address, t("guide.ff.copyAddr"))}
             </li>
             <li>
               <p>{t("guide.ff.step2")}</p>
-              <div class="row">
-                <code class="path">{folder}</code>
-                {copyButton(folder, t("guide.copyPath"))}
-              </div>
+              {copyRow(folder, t("guide.copyPath"), "path")}
             </li>
             <li>
               <p>{t("guide.ff.step3")}</p>
