@@ -303,7 +303,11 @@ TEST(AccountClientTest, AnswerOverTenMebibytesHasNoJson)
     StandIn service;
     std::string big = "[\"" + std::string(ANSWER_LIMIT_BYTES, 'x') + "\"]";
     service.script(PROGRESS, ScriptedAnswer{200, big});
-    auto read = read_progress(service.config(), "acc-1");
+    // Ten mebibytes through TLS under a sanitizer on a busy machine can take
+    // longer than the usual time limit, which is not what is tested here.
+    AccountConfig config = service.config();
+    config.time_limit_ms = 300'000;
+    auto read = read_progress(config, "acc-1");
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->status, 200);
     EXPECT_TRUE(read->over_limit);
@@ -311,7 +315,7 @@ TEST(AccountClientTest, AnswerOverTenMebibytesHasNoJson)
 
     std::string fits = "[\"" + std::string(ANSWER_LIMIT_BYTES - 4, 'x') + "\"]";
     service.script(PROGRESS, ScriptedAnswer{200, fits});
-    auto ok = read_progress(service.config(), "acc-1");
+    auto ok = read_progress(config, "acc-1");
     ASSERT_TRUE(ok.has_value());
     EXPECT_FALSE(ok->over_limit);
     EXPECT_TRUE(answer_json(*ok).has_value());
