@@ -19,6 +19,8 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
+#include "pickers/linux/desktop_shortcuts.h"
+#include "pickers/linux/picked_program.h"
 #include "platform/event_names.h"
 #include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
@@ -276,6 +278,9 @@ public:
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
+        services.resolve_picked_program = [](const std::string& path) {
+            return resolve_picked_program(path, program_search_path());
+        };
         install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();
