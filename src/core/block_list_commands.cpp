@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/core.h"
 #include "core/settings_change.h"
 #include "platform/executable_name.h"
 #include "util/lang.h"
@@ -29,6 +30,21 @@ bool is_separator(char c)
     return c == '/' || c == '\\';
 }
 
+// A file name without its last extension; one without a dot, or whose only
+// dot leads, stays whole.
+std::string display_name_of(std::string_view file)
+{
+    std::size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot));
+}
+
+// The last "/"-separated component, as a picked program's path names it.
+std::string executable_file_name(std::string_view program)
+{
+    std::size_t slash = program.rfind('/');
+    return sanitize_utf8(slash == std::string_view::npos ? program : program.substr(slash + 1));
+}
+
 bool is_drive(std::string_view part)
 {
     return part.size() >= 2 && part[1] == ':'
@@ -50,9 +66,10 @@ void set_site_preset(Core& core, std::string_view id, bool enabled)
 std::expected<void, std::string> insert_custom_app(Core& core, std::string_view name, std::string_view exe,
                                                    const std::optional<std::string>& path)
 {
-    std::string_view trimmed_exe = trim_white_space(exe);
-    if (!ends_with_exe(trimmed_exe))
-        return std::unexpected(std::string(localize("Dosya adı .exe ile bitmeli", "The file name must end with .exe")));
+    std::string_view typed = trim_white_space(exe);
+    std::string image = typed_image_name(typed);
+    if (image.empty() || !ends_with_exe(image))
+        return std::unexpected(std::string(typed_image_name_refusal()));
     auto id = uuid_v4_hyphenated();
     if (!id)
         return std::unexpected(id.error());
@@ -60,8 +77,8 @@ std::expected<void, std::string> insert_custom_app(Core& core, std::string_view 
     std::string_view trimmed_name = trim_white_space(name);
     CustomApp app{
         .id = std::move(*id),
-        .name = std::string(trimmed_name.empty() ? trimmed_exe : trimmed_name),
-        .exe = std::string(trimmed_exe),
+        .name = std::string(trimmed_name.empty() ? typed : trimmed_name),
+        .exe = std::move(image),
         .pathContains = std::nullopt,
         .path = path && !trim_white_space(*path).empty() ? path : std::nullopt,
     };
@@ -109,9 +126,15 @@ std::expected<void, std::string> add_custom_app_from_path(Core& core, std::strin
     auto file = path_file_name(path);
     if (!file)
         return std::unexpected(std::string("Geçersiz dosya yolu"));
-    std::size_t dot = file->rfind('.');
-    std::string display = dot == std::string::npos || dot == 0 ? *file : file->substr(0, dot);
-    return insert_custom_app(core, display, executable_image_name(*file), std::string(path));
+    if (core.services.resolve_picked_program) {
+        auto picked = core.services.resolve_picked_program(std::string(path));
+        if (!picked)
+            return std::unexpected(picked.error());
+        std::string image = executable_image_name(picked->program);
+        std::string name = picked->name.empty() ? display_name_of(executable_file_name(picked->program)) : picked->name;
+        return insert_custom_app(core, name, image, picked->path);
+    }
+    return insert_custom_app(core, display_name_of(*file), executable_image_name(*file), std::string(path));
 }
 
 void remove_custom_app(Core& core, std::string_view id)

@@ -11,7 +11,11 @@ namespace vx {
 
 struct InstalledBrowser {
     std::string name;
-    std::string path; // the executable the browser is started with
+    std::string path; // the executable the browser is started with; what names it to the page
+    // When the browser runs through another program (a Flatpak app through
+    // "flatpak run APP-ID"): that program and its arguments, before the
+    // address to open. Empty: `path` itself is started.
+    std::vector<std::string> command;
     friend bool operator==(const InstalledBrowser&, const InstalledBrowser&) = default;
 };
 

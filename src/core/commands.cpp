@@ -62,7 +62,12 @@ Result open_browser_extensions(Core& core, std::string_view browser_path)
         return std::unexpected(std::string("no desktop to start programs"));
     // The detected browser's own path is started, never the text the page sent.
     std::string page = firefox_family(*it) ? "about:addons" : "chrome://extensions";
-    auto started = core.services.desktop->start_program(it->path, {page});
+    std::string program = it->command.empty() ? it->path : it->command.front();
+    std::vector<std::string> args;
+    if (!it->command.empty())
+        args.assign(it->command.begin() + 1, it->command.end());
+    args.push_back(page);
+    auto started = core.services.desktop->start_program(program, args);
     if (!started)
         return std::unexpected(started.error());
     return OrderedJson(nullptr);

@@ -96,6 +96,11 @@ void warn_missing_extension(Core& core)
 void refresh_session_marker(Core& core)
 {
     core.guard.with([&](const GuardState& marker) {
+        // While a session runs the marker is rewritten every time: its file
+        // time tells crash recovery when the program was last alive. Without
+        // one, an unchanged marker is left alone, so an idle disk can rest.
+        if (!marker.session.running && read_session_json(core.data_dir) == marker)
+            return;
         write_session_json(core.data_dir, marker);
         ensure_guardian(core.services.processes, core.data_dir, marker);
     });

@@ -19,6 +19,8 @@ void focus_engine_tick(Core& core, std::uint64_t tick);
 // The parts of a tick, each taking Core's locks one at a time.
 void check_schedules(Core& core);
 void warn_missing_extension(Core& core);
+// Rewrites the marker while a session runs; otherwise only when it differs
+// from the file.
 void refresh_session_marker(Core& core);
 void check_phase(Core& core);
 

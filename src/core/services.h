@@ -21,6 +21,13 @@ class ProcessControl;
 class Desktop;
 struct Core;
 
+// What a file picked as a program stands for.
+struct PickedProgram {
+    std::string name;    // shown in the list; empty: taken from the file name
+    std::string program; // its path, or its bare name; the image name comes from its file name
+    std::string path;    // stored with the program
+};
+
 struct Services {
     const Clock* clock = nullptr;
     Notifier* notifier = nullptr;
@@ -40,6 +47,11 @@ struct Services {
     // Chromium folder, or the failing file operation's error text.
     std::function<std::expected<std::filesystem::path, std::string>(const std::filesystem::path& data_dir)>
         write_extension_folders;
+
+    // Checks a file picked as a program (pickers layer, Linux: an executable
+    // file, or the program a ".desktop" launcher starts); the error is the
+    // finished text. Empty: the file's own name is taken as it is (Windows).
+    std::function<std::expected<PickedProgram, std::string>(const std::string& path)> resolve_picked_program;
 
     // Starts a hosts worker thread for the wanted list (enforcement layer);
     // false when the thread could not be started. Empty: no hosts changes.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,22 @@ struct XdgPlaces {
     static XdgPlaces from_environment();
 };
 
+// How a browser's Exec line starts it: the program past an "env VAR=value"
+// prefix (found on `path_dirs` when named without a folder). A snap started
+// through "snap run NAME" is /snap/bin/NAME; a Flatpak app keeps
+// "flatpak run APP-ID" as its command, and that text (with the flatpak
+// program's path) names it. None when the line starts nothing.
+struct BrowserLaunch {
+    std::string path;
+    std::vector<std::string> command;
+};
+std::optional<BrowserLaunch> browser_launch(std::string_view exec, const std::vector<std::filesystem::path>& path_dirs);
+
 // Linux: the default is the desktop file that mimeapps.list names first for
-// x-scheme-handler/https; the installed browsers are the desktop files of
-// web browsers (category WebBrowser or a handler of https) whose program
-// exists. Never fails.
+// x-scheme-handler/https, named by the table of default_browser_name or else
+// by its entry's Name; the installed browsers are the desktop files of web
+// browsers (category WebBrowser or a handler of https) whose program exists,
+// one entry per program (or per Flatpak app). Never fails.
 BrowserList detect_browsers(const XdgPlaces& places);
 BrowserList detect_browsers();
 

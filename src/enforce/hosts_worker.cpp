@@ -38,7 +38,53 @@ std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& pr
         return {};
     if (*code == ELEVATION_DECLINED)
         return std::unexpected(HostsApplyError{HostsApplyFailure::declined, "declined"});
+    if (*code == ELEVATION_NO_AGENT)
+        return std::unexpected(HostsApplyError{HostsApplyFailure::no_agent, "no agent"});
     return std::unexpected(HostsApplyError{HostsApplyFailure::exited, "exit " + std::to_string(*code)});
+}
+
+namespace {
+
+// The hosts file as people on this system know it.
+std::string_view hosts_file_words()
+{
+#ifdef _WIN32
+    return localize("Windows hosts dosyasındaki", "the Windows hosts file");
+#else
+    return localize("/etc/hosts dosyasındaki", "/etc/hosts");
+#endif
+}
+
+} // namespace
+
+HostsFailureNote hosts_failure_note(bool removal, HostsApplyFailure failure)
+{
+    std::string_view why;
+    switch (failure) {
+    case HostsApplyFailure::declined:
+        why = localize("Yönetici onayı verilmedi.", "Administrator approval wasn't given.");
+        break;
+    case HostsApplyFailure::no_agent:
+        why = localize("Yönetici onayını soracak bir kimlik doğrulama aracı (polkit) çalışmıyor.",
+                       "No authentication agent (polkit) is running to ask for administrator approval.");
+        break;
+    case HostsApplyFailure::exited:
+    case HostsApplyFailure::not_run:
+        break;
+    }
+    auto sentence = [&](std::string_view rest) {
+        return why.empty() ? std::string(rest) : std::string(why) + " " + std::string(rest);
+    };
+    if (removal)
+        return {std::string(localize("Hosts engeli kaldırılamadı", "Couldn't remove the hosts block")),
+                sentence(fill(localize("Siteler açık kalmazsa {} Vornelix bloğunu silebilirsin.",
+                                       "You can delete the Vornelix block in {}."),
+                              {std::string(hosts_file_words())}))};
+    std::string_view rest = localize("Site engeli sadece tarayıcı eklentisiyle sürüyor.",
+                                     "Site blocking continues with the browser extension only.");
+    if (failure == HostsApplyFailure::declined)
+        return {std::string(localize("Hosts engeli yazılmadı", "Hosts block wasn't written")), sentence(rest)};
+    return {std::string(localize("Hosts engeli yazılamadı", "Couldn't write the hosts block")), sentence(rest)};
 }
 
 namespace {
@@ -64,22 +110,8 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
         }
     }
     if (!outcome) {
-        if (!domains.empty() && outcome.error().kind == HostsApplyFailure::declined) {
-            notify(core, std::string(localize("Hosts engeli yazılmadı", "Hosts block wasn't written")),
-                   std::string(localize("Yönetici onayı verilmedi. Site engeli sadece tarayıcı eklentisiyle sürüyor.",
-                                        "Administrator approval wasn't given. Site blocking continues with the "
-                                        "browser extension only.")));
-        } else if (!domains.empty()) {
-            notify(core, std::string(localize("Hosts engeli yazılamadı", "Couldn't write the hosts block")),
-                   std::string(localize("Site engeli sadece tarayıcı eklentisiyle sürüyor.",
-                                        "Site blocking continues with the browser extension only.")));
-        } else {
-            notify(core, std::string(localize("Hosts engeli kaldırılamadı", "Couldn't remove the hosts block")),
-                   std::string(localize("Yönetici onayı verilmedi. Siteler açık kalmazsa Windows hosts dosyasındaki "
-                                        "Vornelix bloğunu silebilirsin.",
-                                        "Administrator approval wasn't given. You can delete the Vornelix block in "
-                                        "the Windows hosts file.")));
-        }
+        HostsFailureNote note = hosts_failure_note(domains.empty(), outcome.error().kind);
+        notify(core, std::move(note.title), std::move(note.body));
     }
     if (core.services.events)
         core.services.events->emit(event_name::session_changed, nullptr);

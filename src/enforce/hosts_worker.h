@@ -14,13 +14,15 @@ class ProcessControl;
 // Why the elevated copy did not apply the request.
 enum class HostsApplyFailure {
     declined,   // approval was not given
+    no_agent,   // nobody could be asked for approval (no polkit agent runs)
     exited,     // it ran and ended with another exit code
     not_run,    // it could not be started or given its request
 };
 
 struct HostsApplyError {
     HostsApplyFailure kind;
-    // "declined", "exit N" for exit code N, or why the copy could not be run.
+    // "declined", "no agent", "exit N" for exit code N, or why the copy
+    // could not be run.
     std::string text;
 };
 
@@ -29,6 +31,14 @@ struct HostsApplyError {
 // the file.
 std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& processes,
                                                               const std::vector<std::string>& domains);
+
+// The notification that tells the user of a failed run: title and body in
+// the current language.
+struct HostsFailureNote {
+    std::string title;
+    std::string body;
+};
+HostsFailureNote hosts_failure_note(bool removal, HostsApplyFailure failure);
 
 // One worker run for `domains`; `busy` of Core.hosts was set by whoever
 // started it and is cleared here. Records the outcome, tells the user of a

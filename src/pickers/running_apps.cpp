@@ -5,7 +5,8 @@
 
 namespace vx {
 
-std::vector<AppEntry> collect_running_apps(std::span<const ProcessEntry> processes, std::uint32_t own_pid)
+std::vector<AppEntry> collect_running_apps(std::span<const ProcessEntry> processes, std::uint32_t own_pid,
+                                           const SystemProgramTest& is_system)
 {
     std::vector<AppEntry> list;
     SeenSet seen;
@@ -13,9 +14,13 @@ std::vector<AppEntry> collect_running_apps(std::span<const ProcessEntry> process
         if (process.pid == own_pid || !process.path)
             continue;
         const std::string& path = *process.path;
-        if (is_in_windows_dir(path) || file_name_of(path).empty())
+        if (file_name_of(path).empty())
             continue;
-        std::string exe = sanitize_utf8(process.image_name.empty() ? executable_image_name(path) : process.image_name);
+        std::string by_path = executable_image_name(path);
+        bool named_by_path = process.image_name.empty() || process.image_name == by_path;
+        if (named_by_path && is_system(path))
+            continue;
+        std::string exe = sanitize_utf8(named_by_path ? by_path : process.image_name);
         if (!take_key(seen, exe))
             continue;
         // The name comes from the image name, so on Linux "python3.11" keeps

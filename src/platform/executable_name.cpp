@@ -1,5 +1,6 @@
 #include "platform/executable_name.h"
 
+#include "util/lang.h"
 #include "util/unicode.h"
 
 namespace vx {
@@ -20,6 +21,26 @@ std::string executable_image_name(std::string_view path)
         name += ".exe";
 #endif
     return name;
+}
+
+std::string typed_image_name(std::string_view typed)
+{
+#ifdef _WIN32
+    return std::string(typed);
+#else
+    if (typed.empty())
+        return {};
+    return executable_image_name(typed);
+#endif
+}
+
+std::string_view typed_image_name_refusal()
+{
+#ifdef _WIN32
+    return localize("Dosya adı .exe ile bitmeli", "The file name must end with .exe");
+#else
+    return localize("Programın adını yaz", "Type the program's name");
+#endif
 }
 
 } // namespace vx

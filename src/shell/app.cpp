@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include "core/settings.h"
+#include "shell/display_backend.h"
 #include "webview/app.h"
 #include "webview/assets.h"
 #include "webview/config.h"
@@ -109,6 +110,7 @@ int run_normal(int argc, char** argv)
     // instance turns automation on; a second start's arguments never do.
     context->automation = std::ranges::find(args, std::string_view("--automation")) != args.end();
 
+    prefer_display_backend();
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("error while running the application: cannot open a display\n", stderr);
         return 1;

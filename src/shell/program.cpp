@@ -19,6 +19,8 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
+#include "pickers/linux/desktop_shortcuts.h"
+#include "pickers/linux/picked_program.h"
 #include "platform/event_names.h"
 #include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
@@ -208,6 +210,39 @@ void spawn_companion_sync(Program& program, std::optional<bool> main_focused)
     });
 }
 
+namespace {
+
+// The tray's quit: false when it was refused (strict mode during a focus
+// phase, told with a notification) or is already under way.
+bool quit_program(Program& program)
+{
+    if (!program.core || program.quitting)
+        return false;
+    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) != QuitOutcome::Quit)
+        return false;
+    // The loop ends only after this handler. A quit that comes in meanwhile
+    // must not run again: the hosts state stays claimed by this one, and a
+    // second removal would wait for it forever.
+    program.quitting = true;
+    program.app.exit(0);
+    return true;
+}
+
+// Closing hides the window into the tray. With no tray host on the desktop
+// (stock GNOME has none) a hidden window could never come back and the
+// program could not be quit, so closing quits there instead, unless a
+// session runs: that must go on, and a second start brings the window back.
+bool close_quits(Program& program)
+{
+    if (program.tray && program.tray->shown())
+        return false;
+    if (!program.core)
+        return false;
+    return !program.core->session.with([](const SessionInfo& s) { return s.running; });
+}
+
+} // namespace
+
 void on_window_event(Program& program, std::string_view window, WindowEvent& event)
 {
     if (window != "main")
@@ -215,6 +250,8 @@ void on_window_event(Program& program, std::string_view window, WindowEvent& eve
     switch (event.kind) {
     case WindowEventKind::CloseRequested:
         event.prevent_close = true;
+        if (close_quits(program) && quit_program(program))
+            return;
         program.app.hide_window("main");
         spawn_companion_sync(program, false);
         return;
@@ -230,15 +267,8 @@ void on_tray_menu_event(Program& program, std::string_view id)
         show_main_window(program);
         return;
     }
-    if (id != kTrayQuitId || !program.core || program.quitting)
-        return;
-    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) == QuitOutcome::Quit) {
-        // The loop ends only after this handler. A quit click that comes in
-        // meanwhile must not run the quit again: the hosts state stays
-        // claimed by this one, and a second removal would wait for it forever.
-        program.quitting = true;
-        program.app.exit(0);
-    }
+    if (id == kTrayQuitId)
+        quit_program(program);
 }
 
 bool runs_as_task(const Program& program, std::string_view name)
@@ -275,6 +305,9 @@ public:
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
+        services.resolve_picked_program = [](const std::string& path) {
+            return resolve_picked_program(path, program_search_path());
+        };
         install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();

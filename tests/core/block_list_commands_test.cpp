@@ -77,10 +77,24 @@ TEST(InsertCustomApp, Table)
         {"path kept with its blanks", "G", "g.exe", " C:\\g.exe ", {}, false, std::nullopt,
          CustomApp{"", "G", "g.exe", std::nullopt, " C:\\g.exe "}},
         {"only the extension", "", ".exe", std::nullopt, {}, false, std::nullopt, CustomApp{"", ".exe", ".exe", std::nullopt, std::nullopt}},
+#ifdef _WIN32
         {"no extension, Turkish", "G", "game", std::nullopt, {}, false, "Dosya adı .exe ile bitmeli", std::nullopt},
         {"no extension, English", "G", "game", std::nullopt, {}, true, "The file name must end with .exe", std::nullopt},
         {"empty exe", "G", "  ", std::nullopt, {}, true, "The file name must end with .exe", std::nullopt},
         {"exe then a blank inside", "G", "game.exe x", std::nullopt, {}, true, "The file name must end with .exe", std::nullopt},
+#else
+        // A Linux program is typed by its own name and matched by the image
+        // name the process table gives it.
+        {"program name", "", " firefox ", std::nullopt, {}, false, std::nullopt,
+         CustomApp{"", "firefox", "firefox.exe", std::nullopt, std::nullopt}},
+        {"program name, a name given", "Browser", "firefox", std::nullopt, {}, false, std::nullopt,
+         CustomApp{"", "Browser", "firefox.exe", std::nullopt, std::nullopt}},
+        {"program name with a dot", "", "python3.11", std::nullopt, {}, false, std::nullopt,
+         CustomApp{"", "python3.11", "python3.11.exe", std::nullopt, std::nullopt}},
+        {"program name of a stored program", "x", "GAME", std::nullopt, {game}, false, std::nullopt, std::nullopt},
+        {"empty, Turkish", "G", "  ", std::nullopt, {}, false, "Programın adını yaz", std::nullopt},
+        {"empty, English", "G", "", std::nullopt, {}, true, "Type the program's name", std::nullopt},
+#endif
     };
     for (const Case& c : cases) {
         Settings s = Settings::defaults();
@@ -171,19 +185,50 @@ TEST(AddCustomAppFromPath, FilesThatAreNoProgramsFollowTheImageNameRule)
     EXPECT_EQ(error_of(folder), "Dosya adı .exe ile bitmeli");
     EXPECT_TRUE(f.active().customApps.empty());
 #else
-    // Outside Windows a program is known by its file name with ".exe" added,
-    // so any file passes the check; a backslash is no separator for that name.
+    // Without the platform's check of the picked file, the file's own name
+    // is taken, with the ".exe" the process table adds.
     (void)lnk;
     (void)folder;
     auto apps = f.active().customApps;
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[0].exe, "Game.lnk.exe");
-    EXPECT_EQ(apps[0].name, "Game");
     EXPECT_EQ(apps[1].exe, "Studio.exe");
-    auto plain = add_custom_app_from_path(*f.core, "/usr/bin/firefox");
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(f.active().customApps[2], (CustomApp{f.active().customApps[2].id, "firefox", "firefox.exe", std::nullopt, "/usr/bin/firefox"}));
 #endif
+}
+
+// The platform's check decides what a picked file stands for: its refusal
+// is the answer, unchanged, and nothing is stored; a launcher's program is
+// stored under the launcher's name and matched by the program's image name.
+TEST(AddCustomAppFromPath, ThePlatformsCheckOfThePickedFile)
+{
+    DesktopFixture f;
+    std::vector<std::string> asked;
+    Services services = f.core->services;
+    services.resolve_picked_program = [&](const std::string& path) -> std::expected<PickedProgram, std::string> {
+        asked.push_back(path);
+        if (path.ends_with("readme.txt"))
+            return std::unexpected(std::string("That file isn't an executable program"));
+        if (path.ends_with(".desktop"))
+            return PickedProgram{"Firefox Web Browser", "/snap/bin/firefox", "/snap/bin/firefox"};
+        if (path.ends_with("flatpak"))
+            return PickedProgram{"Firefox", "firefox", path};
+        return PickedProgram{"", path, path};
+    };
+    f.core = std::make_unique<Core>(CoreInit{.data_dir = f.dir.path(), .services = services, .watch = f.watch,
+                                             .bridge = f.bridge, .settings = Settings::defaults(), .stats = {},
+                                             .pet = {}, .hosts_applied = {}});
+    EXPECT_EQ(error_of(add_custom_app_from_path(*f.core, "/home/me/readme.txt")), "That file isn't an executable program");
+    EXPECT_TRUE(f.active().customApps.empty());
+    EXPECT_EQ(error_of(add_custom_app_from_path(*f.core, "")), "Geçersiz dosya yolu");
+
+    ASSERT_TRUE(add_custom_app_from_path(*f.core, "/usr/share/applications/firefox_firefox.desktop"));
+    ASSERT_TRUE(add_custom_app_from_path(*f.core, "/opt/games/Game.Launcher"));
+    ASSERT_TRUE(add_custom_app_from_path(*f.core, "/var/lib/flatpak/app/flatpak"));
+    auto apps = f.active().customApps;
+    ASSERT_EQ(apps.size(), 2u) << "the Flatpak Firefox is the Firefox already added";
+    EXPECT_EQ(apps[0], (CustomApp{apps[0].id, "Firefox Web Browser", "firefox.exe", std::nullopt, "/snap/bin/firefox"}));
+    EXPECT_EQ(apps[1], (CustomApp{apps[1].id, "Game", "Game.Launcher.exe", std::nullopt, "/opt/games/Game.Launcher"}));
+    EXPECT_EQ(asked.size(), 4u) << "an empty path is refused before the check";
 }
 
 TEST(RemoveCustomApp, ExactIdOnly)

@@ -355,7 +355,8 @@ struct HookedFixture : DesktopFixture {
         .defaultName = "Google Chrome",
         .installed = {{"Google Chrome", "C:/Program Files/Google/Chrome/Application/chrome.exe"},
                       {"Mozilla Firefox", "/usr/lib/firefox/firefox"},
-                      {"LibreWolf", "/opt/librewolf/librewolf"}},
+                      {"LibreWolf", "/opt/librewolf/librewolf"},
+                      {"Brave", "/usr/bin/flatpak run com.brave.Browser", {"/usr/bin/flatpak", "run", "com.brave.Browser"}}},
     };
 };
 
@@ -366,7 +367,8 @@ TEST_F(CommandsTest, BrowserDetectionReachesThePage)
               R"({"defaultProgId":"ChromeHTML","defaultName":"Google Chrome","installed":[)"
               R"({"name":"Google Chrome","path":"C:/Program Files/Google/Chrome/Application/chrome.exe"},)"
               R"({"name":"Mozilla Firefox","path":"/usr/lib/firefox/firefox"},)"
-              R"({"name":"LibreWolf","path":"/opt/librewolf/librewolf"}]})");
+              R"({"name":"LibreWolf","path":"/opt/librewolf/librewolf"},)"
+              R"({"name":"Brave","path":"/usr/bin/flatpak run com.brave.Browser"}]})");
 }
 
 TEST_F(CommandsTest, OpenBrowserExtensionsStartsTheDetectedBrowser)
@@ -375,18 +377,21 @@ TEST_F(CommandsTest, OpenBrowserExtensionsStartsTheDetectedBrowser)
         const char* page_path;
         const char* error; // empty: started
         const char* started_path = "";
-        const char* page = "";
+        std::vector<std::string> started_args = {};
     };
     const std::string chrome = "C:/Program Files/Google/Chrome/Application/chrome.exe";
     const Case cases[] = {
-        {"C:/Program Files/Google/Chrome/Application/chrome.exe", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", "chrome://extensions"},
+        {"C:/Program Files/Google/Chrome/Application/chrome.exe", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", {"chrome://extensions"}},
 #ifdef _WIN32
-        {"c:/program files/google/chrome/application/CHROME.EXE", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", "chrome://extensions"},
+        {"c:/program files/google/chrome/application/CHROME.EXE", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", {"chrome://extensions"}},
 #else
         {"/usr/lib/firefox/Firefox", "Unknown browser"},
 #endif
-        {"/usr/lib/firefox/firefox", "", "/usr/lib/firefox/firefox", "about:addons"},
-        {"/opt/librewolf/librewolf", "", "/opt/librewolf/librewolf", "about:addons"},
+        {"/usr/lib/firefox/firefox", "", "/usr/lib/firefox/firefox", {"about:addons"}},
+        {"/opt/librewolf/librewolf", "", "/opt/librewolf/librewolf", {"about:addons"}},
+        // A Flatpak browser runs through its command, never as the text that names it.
+        {"/usr/bin/flatpak run com.brave.Browser", "", "/usr/bin/flatpak", {"run", "com.brave.Browser", "chrome://extensions"}},
+        {"/usr/bin/flatpak", "Unknown browser"},
         {"/usr/bin/evil", "Unknown browser"},
         {"", "Unknown browser"},
     };
@@ -406,7 +411,7 @@ TEST_F(CommandsTest, OpenBrowserExtensionsStartsTheDetectedBrowser)
         EXPECT_TRUE(result->is_null());
         ASSERT_EQ(f.desktop.started.size(), 1u);
         EXPECT_EQ(f.desktop.started[0].first, c.started_path);
-        EXPECT_EQ(f.desktop.started[0].second, std::vector<std::string>{c.page});
+        EXPECT_EQ(f.desktop.started[0].second, c.started_args);
     }
 
     HookedFixture failing;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -294,6 +296,42 @@ TEST(Engine, MarkerRefreshEveryTenthTick)
     EXPECT_FALSE(std::filesystem::exists(f.dir / "session.json"));
     engine.run(1);
     EXPECT_EQ(read_session_json(f.core->data_dir)->pid, 99u);
+}
+
+// Without a session an unchanged marker is not written again (the disk of
+// a program that runs all day may rest); during one it is, every 5 s.
+TEST(Engine, MarkerRewrittenWhenIdleOnlyWhenItChanged)
+{
+    CoreFixture f;
+    const auto marker = f.dir / "session.json";
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    struct Step {
+        const char* what;
+        std::function<void()> before; // a change that writes the marker itself
+        std::function<void()> after;  // a change of the marker held in memory only
+        bool rewritten;
+    };
+    const auto nothing = [] {};
+    const Step steps[] = {
+        {"idle", nothing, nothing, false},
+        {"idle, the marker changed", nothing, [&] { f.core->guard.with([](GuardState& g) { g.pid = 7; }); }, true},
+        {"idle, the file went missing", nothing, [&] { std::filesystem::remove(marker); }, true},
+        {"a session runs", [&] { ASSERT_TRUE(start_session(*f.core, false, 25, 5)); }, nothing, true},
+        {"it still runs", nothing, nothing, true},
+        {"it was stopped", [&] { ASSERT_TRUE(stop_session(*f.core)); }, nothing, false},
+        {"idle after it", nothing, nothing, false},
+    };
+    TickDriver engine{f};
+    for (const Step& step : steps) {
+        step.before();
+        write_session_json(f.core->data_dir, f.core->guard.copy());
+        std::filesystem::last_write_time(marker, long_ago);
+        step.after();
+        engine.run(10);
+        bool rewritten = std::filesystem::exists(marker) && std::filesystem::last_write_time(marker) != long_ago;
+        EXPECT_EQ(rewritten, step.rewritten) << step.what;
+        EXPECT_EQ(read_session_json(f.core->data_dir), f.core->guard.copy()) << step.what;
+    }
 }
 
 TEST(HostsDriver, Decision)

@@ -115,6 +115,70 @@ TEST(BridgeBrowsers, XdgDefaultAndInstalledBrowsers)
                                                              {"Firefox ESR", firefox.string()}}));
 }
 
+// Snap and Flatpak browsers start through a runner: the runner is not the
+// browser, and two Flatpak browsers are two entries.
+TEST(BridgeBrowsers, LaunchOfAnExecLine)
+{
+    XdgFixture f;
+    const std::string flatpak = f.program("flatpak").string();
+    const std::string chromium = f.program("chromium").string();
+    struct Case {
+        std::string exec;
+        std::optional<BrowserLaunch> want;
+    };
+    const Case cases[] = {
+        {"chromium %U", BrowserLaunch{chromium, {}}},
+        {"\"/opt/my browser/run\" --new-window %u", BrowserLaunch{"/opt/my browser/run", {}}},
+        {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/firefox_firefox.desktop /snap/bin/firefox %u",
+         BrowserLaunch{"/snap/bin/firefox", {}}},
+        {"/usr/bin/snap run chromium %U", BrowserLaunch{"/snap/bin/chromium", {}}},
+        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=firefox --file-forwarding org.mozilla.firefox @@u %u @@",
+         BrowserLaunch{"/usr/bin/flatpak run org.mozilla.firefox", {"/usr/bin/flatpak", "run", "org.mozilla.firefox"}}},
+        {"flatpak run com.brave.Browser", BrowserLaunch{flatpak + " run com.brave.Browser", {flatpak, "run", "com.brave.Browser"}}},
+        {"env GDK_BACKEND=x11 chromium", BrowserLaunch{chromium, {}}},
+        {"flatpak run", std::nullopt},
+        {"env A=1", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto got = browser_launch(c.exec, f.places.path_dirs);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.exec;
+        if (!got)
+            continue;
+        EXPECT_EQ(got->path, c.want->path) << c.exec;
+        EXPECT_EQ(got->command, c.want->command) << c.exec;
+    }
+}
+
+TEST(BridgeBrowsers, SnapAndFlatpakBrowsersAreEntriesOfTheirOwn)
+{
+    XdgFixture f;
+    const std::string flatpak = f.program("flatpak").string();
+    write_text(f.places.config_home / "mimeapps.list",
+               "[Default Applications]\nx-scheme-handler/https=google-chrome.desktop\n");
+    f.desktop(f.dir / "usr-share", "google-chrome.desktop",
+              "[Desktop Entry]\nType=Application\nName=Google Chrome\nExec=/nowhere/google-chrome-stable %U\n"
+              "Categories=WebBrowser;\n");
+    f.desktop(f.dir / "usr-share", "org.mozilla.firefox.desktop",
+              "[Desktop Entry]\nType=Application\nName=Firefox\nExec=flatpak run --command=firefox "
+              "org.mozilla.firefox %u\nCategories=WebBrowser;\n");
+    f.desktop(f.dir / "usr-share", "com.brave.Browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Brave\nExec=flatpak run com.brave.Browser %U\n"
+              "MimeType=x-scheme-handler/https;\n");
+    BrowserList list = detect_browsers(f.places);
+    EXPECT_EQ(list.defaultProgId, "google-chrome.desktop");
+    EXPECT_EQ(list.defaultName, "Google Chrome") << "the entry's Name, not its id";
+    EXPECT_EQ(list.installed,
+              (std::vector<InstalledBrowser>{
+                  {"Brave", flatpak + " run com.brave.Browser", {flatpak, "run", "com.brave.Browser"}},
+                  {"Firefox", flatpak + " run org.mozilla.firefox", {flatpak, "run", "org.mozilla.firefox"}},
+              }));
+    EXPECT_EQ(to_json(list).dump(),
+              "{\"defaultProgId\":\"google-chrome.desktop\",\"defaultName\":\"Google Chrome\",\"installed\":["
+              "{\"name\":\"Brave\",\"path\":\"" + flatpak + " run com.brave.Browser\"},"
+              "{\"name\":\"Firefox\",\"path\":\"" + flatpak + " run org.mozilla.firefox\"}]}");
+}
+
 TEST(BridgeBrowsers, NothingFoundGivesEmptyFields)
 {
     XdgFixture f;

@@ -131,6 +131,48 @@ TEST_F(HostsWorkerTest, OutcomeTable)
     }
 }
 
+// Each failure says what happened: a refusal, nobody there to ask (no
+// polkit agent), or neither; and a removal names the hosts file as this
+// system does.
+TEST(HostsFailureNote, SaysWhatHappened)
+{
+    struct Case {
+        bool removal;
+        HostsApplyFailure failure;
+        bool english;
+        const char* title;
+        const char* body;
+    };
+    using F = HostsApplyFailure;
+    const Case cases[] = {
+        {false, F::declined, true, "Hosts block wasn't written",
+         "Administrator approval wasn't given. Site blocking continues with the browser extension only."},
+        {false, F::no_agent, true, "Couldn't write the hosts block",
+         "No authentication agent (polkit) is running to ask for administrator approval. Site blocking continues "
+         "with the browser extension only."},
+        {false, F::exited, true, "Couldn't write the hosts block",
+         "Site blocking continues with the browser extension only."},
+        {true, F::declined, true, "Couldn't remove the hosts block",
+         "Administrator approval wasn't given. You can delete the Vornelix block in /etc/hosts."},
+        {true, F::no_agent, true, "Couldn't remove the hosts block",
+         "No authentication agent (polkit) is running to ask for administrator approval. You can delete the "
+         "Vornelix block in /etc/hosts."},
+        {true, F::not_run, true, "Couldn't remove the hosts block", "You can delete the Vornelix block in /etc/hosts."},
+        {true, F::declined, false, "Hosts engeli kaldırılamadı",
+         "Yönetici onayı verilmedi. Siteler açık kalmazsa /etc/hosts dosyasındaki Vornelix bloğunu silebilirsin."},
+        {false, F::no_agent, false, "Hosts engeli yazılamadı",
+         "Yönetici onayını soracak bir kimlik doğrulama aracı (polkit) çalışmıyor. Site engeli sadece tarayıcı "
+         "eklentisiyle sürüyor."},
+    };
+    for (const Case& c : cases) {
+        LANG_EN = c.english;
+        HostsFailureNote note = hosts_failure_note(c.removal, c.failure);
+        EXPECT_EQ(note.title, c.title) << c.body;
+        EXPECT_EQ(note.body, c.body);
+    }
+    LANG_EN = false;
+}
+
 TEST_F(HostsWorkerTest, StartedWorkerClearsBusy)
 {
     program_exits_with(0);

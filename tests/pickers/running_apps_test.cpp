@@ -10,6 +10,7 @@
 
 #include "test_helpers.h"
 #include "pickers/pickers.h"
+#include "pickers/linux/system_programs.h"
 #include "pickers/running_apps.h"
 #include "support/fakes.h"
 #include "util/uuid.h"
@@ -45,7 +46,7 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
         process(23, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"), // named as the watcher names it
         process(24, "/usr/lib/wine/wine64-preloader", "notepad++.EXE"),
     };
-    auto list = collect_running_apps(table, 10);
+    auto list = collect_running_apps(table, 10, is_in_windows_dir);
     std::vector<AppEntry> expected = {
         {"chromium", "chromium.exe", "/usr/lib/chromium/chromium"},
         {"Editor", "Editor.EXE", "/opt/zed/Editor.EXE"},
@@ -61,8 +62,66 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
 TEST(CollectRunningApps, NothingLeftGivesAnEmptyList)
 {
     const std::vector<ProcessEntry> table = {process(5, "/opt/me"), process(6, std::nullopt)};
-    EXPECT_TRUE(collect_running_apps(table, 5).empty());
-    EXPECT_EQ(dump_compact(to_json(collect_running_apps(table, 5))), "[]");
+    EXPECT_TRUE(collect_running_apps(table, 5, is_in_windows_dir).empty());
+    EXPECT_EQ(dump_compact(to_json(collect_running_apps(table, 5, is_in_windows_dir))), "[]");
+}
+
+// Linux: the user's session services (audio server, bus, the shell's
+// helpers) are no programs to block; a browser whose real executable lives
+// under /usr/lib is.
+TEST(CollectRunningApps, LeavesOutTheSystemsOwnProgramsOnLinux)
+{
+    CommandIndex commands;
+    commands.names = {"firefox-esr", "chromium", "libreoffice", "python3"};
+    commands.target_folders = {"/usr/lib/libreoffice/program"};
+    const std::vector<ProcessEntry> table = {
+        process(2, "/usr/lib/systemd/systemd"),                  // service manager
+        process(3, "/usr/bin/dbus-daemon"),                      // session bus
+        process(4, "/usr/bin/pipewire"),                         // audio server
+        process(5, "/usr/libexec/gvfsd"),                        // a shell helper
+        process(6, "/usr/libexec/xdg-desktop-portal-gtk"),
+        process(7, "/usr/lib/xorg/Xorg"),                        // display server
+        process(8, "/usr/bin/Xwayland"),
+        process(9, "/usr/bin/gnome-shell"),                      // window manager
+        process(10, "/usr/sbin/cupsd"),
+        process(11, "/sbin/agetty"),
+        process(12, "/lib64/ld-linux-x86-64.so.2"),
+        process(13, "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess"),
+        process(14, "/usr/lib/firefox-esr/firefox-esr"),         // a command of that name
+        process(15, "/usr/lib/chromium/chromium"),
+        process(16, "/usr/lib/libreoffice/program/soffice.bin"), // a command leads into its folder
+        process(17, "/usr/bin/python3.11"),
+        process(18, "/home/me/Games/game"),
+        process(19, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"), // Wine: named by its program
+    };
+    auto list = collect_running_apps(table, 1, [&](std::string_view path) { return is_system_program(path, commands); });
+    std::vector<std::string> paths;
+    for (const AppEntry& entry : list)
+        paths.push_back(entry.exe + " " + entry.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "chromium.exe /usr/lib/chromium/chromium",
+                         "firefox-esr.exe /usr/lib/firefox-esr/firefox-esr",
+                         "game.exe /home/me/Games/game",
+                         "Notepad++.exe /usr/lib/wine/wine64-preloader",
+                         "python3.11.exe /usr/bin/python3.11",
+                         "soffice.bin.exe /usr/lib/libreoffice/program/soffice.bin",
+                     }));
+}
+
+TEST(CommandIndex, NamesAndSymlinkTargetsOfThePathLeavingOutSbin)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::create_directories(dir / "sbin");
+    std::filesystem::create_directories(dir / "lib/office/program");
+    test::write_text(dir / "bin/plain", "");
+    test::write_text(dir / "sbin/admin", "");
+    test::write_text(dir / "lib/office/program/office.bin", "");
+    std::filesystem::create_symlink(dir / "lib/office/program/office.bin", dir / "bin/office");
+    auto index = CommandIndex::from_path((dir / "bin").string() + ":" + (dir / "sbin").string() + "::/nonexistent");
+    EXPECT_EQ(index.names, (std::set<std::string, std::less<>>{"office", "plain"}));
+    EXPECT_EQ(index.target_folders,
+              (std::set<std::string, std::less<>>{std::filesystem::canonical(dir / "lib/office/program").string()}));
 }
 
 // A copy of sleep under a name no other process has, started for real.
@@ -117,6 +176,15 @@ TEST(ListRunningApps, ListsAProgramStartedOnThisMachine)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->at("name"), program.name());
     EXPECT_EQ(found->at("exe"), program.name() + ".exe");
+
+    // Whatever else runs here, nothing of the service folders is offered.
+    for (const auto& entry : list) {
+        std::string path = entry.at("path");
+        for (std::string_view folder : {"/usr/libexec/", "/usr/sbin/", "/sbin/"})
+            EXPECT_FALSE(path.starts_with(folder)) << path;
+        EXPECT_NE(entry.at("exe"), "dbus-daemon.exe");
+        EXPECT_NE(entry.at("exe"), "Xvfb.exe");
+    }
 }
 
 // The pickers read the table without parent ids; paths and image names are there.

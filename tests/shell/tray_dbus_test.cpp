@@ -129,6 +129,9 @@ protected:
         auto tray = Tray::create(std::move(config));
         ASSERT_TRUE(tray.has_value()) << tray.error();
         tray_ = std::move(*tray);
+        // The bus is opened off the main loop; the item is reachable once it owns its name.
+        ASSERT_TRUE(spin_until([&] { return tray_->state() != TrayState::Connecting; }));
+        ASSERT_NE(tray_->state(), TrayState::NoBus);
     }
 
     // A method call from the host's side, answered while the main context runs.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include "shell/tray/tray.h"
 #include "util/lang.h"
 
@@ -73,18 +75,55 @@ TEST(TrayCreate, RefusesABrokenConfiguration)
     EXPECT_FALSE(Tray::create(std::move(no_menu)).has_value()) << "no menu handler";
 }
 
-// A desktop without a session bus must not end the program.
-TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
+TrayConfig without_bus()
 {
     TrayConfig c;
     c.items = tray_menu_items();
     c.on_left_click = [] {};
     c.on_menu_item = [](std::string_view) {};
     c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
-    auto tray = Tray::create(std::move(c));
+    return c;
+}
+
+// Runs the main context until `done` holds, for at most five seconds.
+template <class Pred>
+bool spin_until(Pred done)
+{
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!done()) {
+        if (g_get_monotonic_time() > deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(1000);
+    }
+    return true;
+}
+
+// A desktop without a session bus must not end the program. The bus is
+// opened off the main loop, so the answer comes later, on the main context.
+TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
+{
+    auto tray = Tray::create(without_bus());
     ASSERT_TRUE(tray.has_value()) << tray.error();
-    EXPECT_EQ((*tray)->state(), TrayState::NoBus);
+    EXPECT_EQ((*tray)->state(), TrayState::Connecting);
+    EXPECT_FALSE((*tray)->shown());
     (*tray)->set_item_texts("Open", "Quit");
+    ASSERT_TRUE(spin_until([&] { return (*tray)->state() == TrayState::NoBus; }));
+    EXPECT_FALSE((*tray)->shown());
+    (*tray)->set_item_texts("Aç", "Çık");
+}
+
+// The worker's answer may come after the tray is gone (the program quits
+// during start-up): it must find nothing to touch.
+TEST(TrayCreate, GoneBeforeTheBusAnswers)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto tray = Tray::create(without_bus());
+        ASSERT_TRUE(tray.has_value());
+    }
+    // Every worker has failed well within this; their answers are handled here.
+    const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC / 2;
+    EXPECT_TRUE(spin_until([&] { return g_get_monotonic_time() > until; }));
 }
 
 } // namespace

@@ -79,22 +79,53 @@ std::string default_https_handler(const XdgPlaces& places)
     return {};
 }
 
-// The program of an Exec line: its first word, unquoted, found on PATH when
-// it names no folder.
-std::string exec_program(std::string_view exec, const std::vector<fs::path>& path_dirs)
+// The words of an Exec line: blanks separate, double quotes group (with
+// backslash escapes inside them), field codes such as %u are dropped.
+std::vector<std::string> exec_words(std::string_view exec)
 {
-    exec = trim_white_space(exec);
-    std::string program;
-    if (exec.starts_with('"')) {
-        for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
-            if (exec[i] == '\\' && i + 1 < exec.size())
-                ++i;
-            program += exec[i];
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < exec.size())
+                word += exec[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                word += c;
+            continue;
         }
-    } else {
-        program = std::string(exec.substr(0, exec.find_first_of(" \t")));
+        if (c == ' ' || c == '\t') {
+            if (in_word)
+                words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+            continue;
+        }
+        in_word = true;
+        if (c == '"')
+            quoted = true;
+        else
+            word += c;
     }
-    if (program.empty() || program.find('/') != std::string::npos)
+    if (in_word)
+        words.push_back(std::move(word));
+    std::erase_if(words, [](const std::string& w) { return w.size() == 2 && w[0] == '%'; });
+    return words;
+}
+
+std::string file_name(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string on_path(const std::string& program, const std::vector<fs::path>& path_dirs)
+{
+    if (program.find('/') != std::string::npos)
         return program;
     for (const fs::path& dir : path_dirs) {
         std::error_code ec;
@@ -103,6 +134,18 @@ std::string exec_program(std::string_view exec, const std::vector<fs::path>& pat
             return candidate.string();
     }
     return program;
+}
+
+// The first word after `verb` that is no option.
+std::optional<std::string> operand_after(const std::vector<std::string>& words, std::size_t from, std::string_view verb)
+{
+    std::size_t i = from;
+    while (i < words.size() && words[i] != verb)
+        ++i;
+    for (++i; i < words.size(); ++i)
+        if (!words[i].starts_with('-'))
+            return words[i];
+    return std::nullopt;
 }
 
 bool is_web_browser(const Group& entry)
@@ -129,6 +172,34 @@ std::vector<fs::path> split_paths(const char* value, std::vector<fs::path> fallb
 
 } // namespace
 
+std::optional<BrowserLaunch> browser_launch(std::string_view exec, const std::vector<fs::path>& path_dirs)
+{
+    std::vector<std::string> words = exec_words(exec);
+    std::size_t i = 0;
+    if (!words.empty() && file_name(words[0]) == "env") {
+        i = 1;
+        while (i < words.size() && (words[i].find('=') != std::string::npos || words[i].starts_with('-')))
+            ++i;
+    }
+    if (i >= words.size() || words[i].empty())
+        return std::nullopt;
+    std::string program = on_path(words[i], path_dirs);
+    std::string name = file_name(program);
+    if (name == "flatpak") {
+        auto app = operand_after(words, i + 1, "run");
+        if (!app)
+            return std::nullopt;
+        return BrowserLaunch{program + " run " + *app, {program, "run", *app}};
+    }
+    if (name == "snap") {
+        auto snap = operand_after(words, i + 1, "run");
+        if (!snap)
+            return std::nullopt;
+        return BrowserLaunch{"/snap/bin/" + *snap, {}};
+    }
+    return BrowserLaunch{program, {}};
+}
+
 XdgPlaces XdgPlaces::from_environment()
 {
     XdgPlaces places;
@@ -144,12 +215,8 @@ BrowserList detect_browsers(const XdgPlaces& places)
 {
     BrowserList list;
     list.defaultProgId = default_https_handler(places);
-    list.defaultName = default_browser_name(list.defaultProgId);
+    std::string default_entry_name;
 
-    auto exists = [](const std::string& path) {
-        std::error_code ec;
-        return !path.empty() && fs::exists(path, ec);
-    };
     std::vector<fs::path> dirs{places.data_home / "applications"};
     for (const fs::path& dir : places.data_dirs)
         dirs.push_back(dir / "applications");
@@ -166,14 +233,33 @@ BrowserList detect_browsers(const XdgPlaces& places)
             if (!seen.insert(file.filename().string()).second)
                 continue;
             Group entry = read_group(file, "Desktop Entry");
-            if (get(entry, "Type") != "Application" || get(entry, "Hidden") == "true" || !is_web_browser(entry))
+            if (get(entry, "Type") != "Application" || get(entry, "Hidden") == "true")
                 continue;
             std::string name = get(entry, "Name");
+            if (file.filename() == list.defaultProgId)
+                default_entry_name = name;
+            if (!is_web_browser(entry))
+                continue;
             if (name.empty())
                 name = file.stem().string();
-            add_installed_browser(list, std::move(name), exec_program(get(entry, "Exec"), places.path_dirs), exists);
+            auto launch = browser_launch(get(entry, "Exec"), places.path_dirs);
+            if (!launch)
+                continue;
+            // A Flatpak app is there when its runner is; its text names no file.
+            const std::string& program = launch->command.empty() ? launch->path : launch->command.front();
+            add_installed_browser(list, std::move(name), launch->path, [&](const std::string&) {
+                std::error_code missing;
+                return !program.empty() && program.starts_with('/') && fs::exists(program, missing);
+            });
+            if (!list.installed.empty() && list.installed.back().path == launch->path)
+                list.installed.back().command = std::move(launch->command);
         }
     }
+    // The table's names first (the page tells Firefox by its name), then the
+    // entry's own Name, and the raw id only when there is neither.
+    list.defaultName = default_browser_name(list.defaultProgId);
+    if (list.defaultName == list.defaultProgId && !default_entry_name.empty())
+        list.defaultName = default_entry_name;
     return list;
 }
 

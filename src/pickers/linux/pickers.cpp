@@ -9,6 +9,7 @@
 #include "pickers/linux/desktop_shortcuts.h"
 #include "pickers/linux/icon_theme.h"
 #include "pickers/linux/packaged_apps.h"
+#include "pickers/linux/system_programs.h"
 #include "pickers/running_apps.h"
 #include "platform/process_table.h"
 
@@ -38,7 +39,9 @@ OrderedJson list_running_apps_json()
 {
     try {
         auto table = make_process_table();
-        return to_json(collect_running_apps(table->refresh(WithParents::no), static_cast<std::uint32_t>(::getpid())));
+        CommandIndex commands = CommandIndex::from_path(program_search_path());
+        return to_json(collect_running_apps(table->refresh(WithParents::no), static_cast<std::uint32_t>(::getpid()),
+                                            [&](std::string_view path) { return is_system_program(path, commands); }));
     } catch (...) {
         return OrderedJson::array();
     }

@@ -2,15 +2,12 @@
 
 #include <unistd.h>
 
+#include "platform/linux/pkexec.h"
 #include "platform/linux/spawn.h"
 
 namespace vx {
 
 namespace {
-
-// pkexec's own codes: the dialog was dismissed, or authorization failed.
-constexpr int PKEXEC_DISMISSED = 126;
-constexpr int PKEXEC_NOT_AUTHORIZED = 127;
 
 bool in_path(std::string_view name, std::filesystem::path& found)
 {
@@ -35,23 +32,12 @@ bool in_path(std::string_view name, std::filesystem::path& found)
 
 std::expected<int, std::string> run_elevated(const std::filesystem::path& program, const std::vector<std::string>& args)
 {
-    bool root = ::geteuid() == 0;
-    std::expected<pid_t, std::string> child;
-    if (root) {
-        child = linux_spawn::start(program, args, linux_spawn::Detach::no);
-    } else {
-        std::vector<std::string> pkexec_args{program.string()};
-        pkexec_args.insert(pkexec_args.end(), args.begin(), args.end());
-        child = linux_spawn::start("pkexec", pkexec_args, linux_spawn::Detach::no, linux_spawn::Search::in_path);
-    }
+    if (::geteuid() != 0)
+        return linux_pkexec::run("pkexec", program, args);
+    auto child = linux_spawn::start(program, args, linux_spawn::Detach::no);
     if (!child)
         return std::unexpected(child.error());
-    auto code = linux_spawn::wait_exit(*child);
-    if (!code)
-        return code;
-    if (!root && (*code == PKEXEC_DISMISSED || *code == PKEXEC_NOT_AUTHORIZED))
-        return ELEVATION_DECLINED;
-    return *code;
+    return linux_spawn::wait_exit(*child);
 }
 
 std::filesystem::path system_hosts_file()

@@ -180,6 +180,32 @@ GVariant* empty_pixmaps()
 
 std::atomic<unsigned> next_item_number{1};
 
+// On a worker thread: the bus at the task's address (the user's session bus
+// when it is empty), as a private connection of the tray's own.
+void open_bus(GTask* task, gpointer, gpointer task_data, GCancellable* cancellable)
+{
+    const auto& wanted = *static_cast<const std::string*>(task_data);
+    GError* error = nullptr;
+    g_autofree gchar* session_address = nullptr;
+    const char* address = wanted.c_str();
+    if (wanted.empty()) {
+        session_address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+        address = session_address;
+    }
+    GDBusConnection* connection = nullptr;
+    if (address != nullptr)
+        connection = g_dbus_connection_new_for_address_sync(
+            address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, cancellable, &error);
+    if (connection == nullptr) {
+        g_task_return_error(task, error);
+        return;
+    }
+    g_task_return_pointer(task, connection, g_object_unref);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> rgba_to_sni_argb(const IconPixels& icon)
@@ -217,6 +243,8 @@ struct Tray::Impl {
     guint menu_registration = 0;
     guint own_id = 0;
     guint watch_id = 0;
+    bool connecting = true;  // the worker is still opening the bus
+    bool name_settled = false; // the bus answered our name request
     bool name_owned = false;
     bool host_present = false;
     bool registered = false;
@@ -300,9 +328,61 @@ struct Tray::Impl {
         self->registered = self->host_present;
     }
 
+    // Runs on the main context once the worker has opened the bus, or failed to.
+    static void on_bus_opened(GObject*, GAsyncResult* result, gpointer data)
+    {
+        GTask* task = G_TASK(result);
+        // A cancelled task means the tray is gone: `data` must not be touched.
+        if (g_cancellable_is_cancelled(g_task_get_cancellable(task)))
+            return;
+        g_autoptr(GError) error = nullptr;
+        auto* connection = static_cast<GDBusConnection*>(g_task_propagate_pointer(task, &error));
+        auto* self = static_cast<Impl*>(data);
+        self->connecting = false;
+        if (connection == nullptr) {
+            // Without a session bus no tray host can reach us: the program
+            // runs on without an icon rather than ending over it.
+            std::fprintf(stderr, "tray: no session bus, so no tray icon in this run: %s\n",
+                         error != nullptr ? error->message : "no address");
+            return;
+        }
+        self->start_on(connection);
+    }
+
+    void start_on(GDBusConnection* bus)
+    {
+        static const GDBusInterfaceVTable item_vtable = {&Impl::item_method, &Impl::item_property, nullptr, {}};
+        static const GDBusInterfaceVTable menu_vtable = {&Impl::menu_method, &Impl::menu_property, nullptr, {}};
+        g_autoptr(GError) error = nullptr;
+        connection = bus;
+        item_registration = g_dbus_connection_register_object(
+            connection, kItemPath, g_dbus_node_info_lookup_interface(introspection(), kItemInterface), &item_vtable,
+            this, nullptr, &error);
+        if (item_registration != 0)
+            menu_registration = g_dbus_connection_register_object(
+                connection, kMenuPath, g_dbus_node_info_lookup_interface(introspection(), kMenuInterface),
+                &menu_vtable, this, nullptr, &error);
+        if (menu_registration == 0) {
+            std::fprintf(stderr, "tray: can't export the tray objects, so no tray icon in this run: %s\n",
+                         error != nullptr ? error->message : "unknown error");
+            if (item_registration != 0)
+                g_dbus_connection_unregister_object(connection, item_registration);
+            item_registration = 0;
+            g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+            g_object_unref(connection);
+            connection = nullptr;
+            return;
+        }
+        own_id = g_bus_own_name_on_connection(connection, name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                              &Impl::on_name_acquired, &Impl::on_name_lost, this, nullptr);
+        watch_id = g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                  &Impl::on_host_appeared, &Impl::on_host_vanished, this, nullptr);
+    }
+
     static void on_name_acquired(GDBusConnection*, const gchar*, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
+        self->name_settled = true;
         self->name_owned = true;
         self->try_register_with_host();
     }
@@ -310,6 +390,7 @@ struct Tray::Impl {
     static void on_name_lost(GDBusConnection*, const gchar*, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
+        self->name_settled = true;
         self->name_owned = false;
         self->registered = false;
     }
@@ -547,50 +628,18 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(TrayConfig config
     impl->config = std::move(config);
     impl->name = fill("org.kde.StatusNotifierItem-{}-{}",
                       {std::to_string(::getpid()), std::to_string(next_item_number.fetch_add(1))});
+    impl->cancellable = g_cancellable_new();
     std::unique_ptr<Tray> tray(new Tray(std::move(impl)));
     Impl& self = *tray->impl_;
 
-    // Without a session bus no tray host can reach us: the program runs on
-    // without an icon rather than ending over it.
-    g_autoptr(GError) error = nullptr;
-    g_autofree gchar* session_address = nullptr;
-    const char* address = self.config.bus_address.c_str();
-    if (self.config.bus_address.empty()) {
-        session_address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        address = session_address;
-    }
-    if (address != nullptr) {
-        self.connection = g_dbus_connection_new_for_address_sync(
-            address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-    }
-    if (self.connection == nullptr) {
-        std::fprintf(stderr, "tray: no session bus, so no tray icon in this run: %s\n",
-                     error != nullptr ? error->message : "no address");
-        return tray;
-    }
-    self.cancellable = g_cancellable_new();
-
-    static const GDBusInterfaceVTable item_vtable = {&Impl::item_method, &Impl::item_property, nullptr, {}};
-    static const GDBusInterfaceVTable menu_vtable = {&Impl::menu_method, &Impl::menu_property, nullptr, {}};
-    self.item_registration = g_dbus_connection_register_object(
-        self.connection, kItemPath, g_dbus_node_info_lookup_interface(introspection(), kItemInterface),
-        &item_vtable, &self, nullptr, &error);
-    if (self.item_registration != 0)
-        self.menu_registration = g_dbus_connection_register_object(
-            self.connection, kMenuPath, g_dbus_node_info_lookup_interface(introspection(), kMenuInterface),
-            &menu_vtable, &self, nullptr, &error);
-    if (self.menu_registration == 0)
-        return std::unexpected(fill("tray: can't export the tray objects: {}", {error->message}));
-
-    self.own_id = g_bus_own_name_on_connection(self.connection, self.name.c_str(),
-                                               G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, &Impl::on_name_acquired,
-                                               &Impl::on_name_lost, &self, nullptr);
-    self.watch_id = g_bus_watch_name_on_connection(self.connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   &Impl::on_host_appeared, &Impl::on_host_vanished, &self,
-                                                   nullptr);
+    // Finding and opening the bus can take a while (an autolaunched bus, a
+    // busy daemon): a worker does it, and the rest of the start happens on
+    // this thread's main context when it is done.
+    GTask* task = g_task_new(nullptr, self.cancellable, &Impl::on_bus_opened, &self);
+    g_task_set_task_data(task, new std::string(self.config.bus_address),
+                         [](gpointer address) { delete static_cast<std::string*>(address); });
+    g_task_run_in_thread(task, &open_bus);
+    g_object_unref(task);
     return tray;
 }
 
@@ -616,6 +665,8 @@ void Tray::set_item_texts(std::string show, std::string quit)
 
 TrayState Tray::state() const
 {
+    if (impl_->connecting || (impl_->connection != nullptr && !impl_->name_settled))
+        return TrayState::Connecting;
     if (impl_->connection == nullptr)
         return TrayState::NoBus;
     return impl_->registered ? TrayState::Registered : TrayState::WaitingForHost;

@@ -54,6 +54,7 @@ struct TrayConfig {
 };
 
 enum class TrayState {
+    Connecting,     // the session bus is being opened off the main loop
     NoBus,          // no session bus: the icon can't be shown in this run
     WaitingForHost, // no tray host on the desktop yet; registers when one appears
     Registered,     // the host knows the icon
@@ -62,9 +63,10 @@ enum class TrayState {
 class Tray {
 public:
     // Fails only on a configuration error (no items, an empty or repeated
-    // id, a missing callback). A desktop without a session bus or without a
-    // tray host is no error: the program runs on without an icon, and the
-    // icon appears once a host starts.
+    // id, a missing callback). The session bus is opened on a worker thread,
+    // so this returns at once in state Connecting. A desktop without a
+    // session bus or without a tray host is no error: the program runs on
+    // without an icon, and the icon appears once a host starts.
     static std::expected<std::unique_ptr<Tray>, std::string> create(TrayConfig config);
     ~Tray();
     Tray(const Tray&) = delete;
@@ -74,6 +76,8 @@ public:
     void set_item_texts(std::string show, std::string quit);
 
     TrayState state() const;
+    // The desktop shows the icon: a tray host has taken it.
+    bool shown() const { return state() == TrayState::Registered; }
     // The well-known D-Bus name the item owns, "org.kde.StatusNotifierItem-<pid>-<n>".
     const std::string& bus_name() const;
 
