@@ -93,7 +93,10 @@ std::optional<Stats> Stats::parse(std::string_view text)
 
 Stats Stats::load(const std::filesystem::path& path)
 {
-    return load_or_keep_aside<Stats>(path, &Stats::parse, Stats{});
+    // The record at both caps is a few megabytes, even with every name at
+    // its longest and written with escapes.
+    constexpr std::size_t max_file_bytes = std::size_t(16) << 20;
+    return load_or_keep_aside<Stats>(path, max_file_bytes, &Stats::parse, Stats{});
 }
 
 OrderedJson to_json(const BlockEvent& event)
