@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +36,11 @@ struct HostsApplyTest : ::testing::Test {
 
 TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
 {
-    ASSERT_EQ(apply({"a.com", "Bad.com", "b.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com", "-bad.com", "B.com"}), HOSTS_APPLY_DONE);
     std::string applied = read_text(hosts);
-    EXPECT_EQ(applied, USER_LINES + "\r\n" + hosts_block_text({"a.com", "b.com"}));
+    std::string block = hosts_block_text({"a.com", "b.com"});
+    // The file had no final line break and still has none.
+    EXPECT_EQ(applied, USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"a.com", "b.com"}));
 
     // The same request leaves the very same file in place.
@@ -46,8 +51,47 @@ TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
     EXPECT_EQ(before.st_ino, after.st_ino);
 
     ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), USER_LINES + "\r\n");
+    EXPECT_EQ(read_text(hosts), USER_LINES) << "the very bytes of before";
     EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
+}
+
+TEST_F(HostsApplyTest, TemporaryFilesOfAKilledRunAreRemovedNextTime)
+{
+    auto etc = hosts.parent_path();
+    for (const char* name : {"hosts.vornelix-Ab12Z9", "hosts.vornelix-000000"})
+        write_text(etc / name, "half written");
+    // Not of our pattern, or not a file: left alone.
+    for (const char* name : {"hosts.vornelix-Ab12Z", "hosts.vornelix-Ab12Z9x", "hosts.vornelix-Ab.2Z9", "other.vornelix-Ab12Z9"})
+        write_text(etc / name, "someone's");
+    std::filesystem::create_directories(etc / "hosts.vornelix-dir123");
+    ASSERT_EQ(apply({"a.com"}), HOSTS_APPLY_DONE);
+    EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-Ab12Z9"));
+    EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-000000"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 6);
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{"a.com"});
+}
+
+TEST_F(HostsApplyTest, HostsPathThatIsAPipeOrDeviceGivesFourAtOnce)
+{
+    std::filesystem::remove(hosts);
+    ASSERT_EQ(::mkfifo(hosts.c_str(), 0644), 0);
+    // Lets a reader stuck in opening the pipe go after a while.
+    std::thread unblock([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        int fd = ::open(hosts.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(apply({"a.com"}), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    unblock.join();
+    EXPECT_TRUE(std::filesystem::is_fifo(hosts));
+
+    auto device = dir / "zero";
+    std::filesystem::create_symlink("/dev/zero", device);
+    EXPECT_EQ(run_hosts_apply(request, device), HOSTS_APPLY_NOT_WRITTEN);
 }
 
 TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
@@ -147,12 +191,13 @@ TEST_F(HostsApplyProgram, AppliesAndRemovesThroughTheCommandLine)
     write_text(request, hosts_request_text({"a.com"}));
 
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string()), 0);
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    std::string block = hosts_block_text({"a.com"});
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(run(etc, "--hosts-apply"), 3);
     EXPECT_EQ(run(etc, "--hosts-apply " + (dir / "none.json").string()), 3);
     write_text(request, hosts_request_text({}));
     EXPECT_EQ(run(etc, "x --guardian y --hosts-apply " + request.string()), 0);
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n");
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES);
 }
 
 TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
@@ -166,9 +211,37 @@ TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
     auto request = dir / "req.json";
     write_text(request, hosts_request_text({"a.com"}));
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string(), file), 0);
-    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    std::string block = hosts_block_text({"a.com"});
+    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(read_text(etc / "hosts"), "bind target\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 1);
+}
+
+TEST_F(HostsApplyProgram, TwoRunsAtOnceOnAFileWrittenInPlaceNeverLeaveBlockLinesOutside)
+{
+    // Two writers of a hosts file bound over /etc/hosts, started together
+    // round after round: each must see the other's whole file.
+    auto etc = dir / "etc";
+    write_text(etc / "hosts", "bind target\n");
+    auto file = dir / "hosts";
+    write_text(file, "127.0.0.1 localhost\n");
+    std::vector<std::string> many;
+    for (int i = 0; i < 4000; ++i)
+        many.push_back("site" + std::to_string(i) + ".example");
+    write_text(dir / "many.json", hosts_request_text(many));
+    write_text(dir / "few.json", hosts_request_text({"a.com"}));
+    std::string pair = "\"$2\" --hosts-apply " + (dir / "many.json").string() + " & \"$2\" --hosts-apply "
+        + (dir / "few.json").string() + " & wait";
+    std::string rounds = "for i in $(seq 20); do " + pair + "; done";
+    std::string command = "unshare -m sh -c 'mount --bind \"$0\" /etc && mount --bind \"$1\" /etc/hosts && " + rounds
+        + "' '" + etc.string() + "' '" + file.string() + "' '" + program.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::string text = read_text(file);
+    EXPECT_EQ(rewrite_hosts_text(text, {}), "127.0.0.1 localhost\n") << "no block line outside the markers";
+    bool many_won = text == rewrite_hosts_text("127.0.0.1 localhost\n", many);
+    bool few_won = text == rewrite_hosts_text("127.0.0.1 localhost\n", {"a.com"});
+    EXPECT_TRUE(many_won || few_won) << text.substr(0, 400);
 }
 
 } // namespace
