@@ -196,7 +196,37 @@ void on_blocked_event(Core& core, std::string_view payload)
 
     auto stats = core.stats.lock();
     stats->add_event(BlockEvent{.ts_ms = core.now_ms(), .kind = std::move(kind), .name = std::move(name)});
-    stats->save(core.stats_path);
+    save_stats_paced(core, *stats);
+}
+
+void save_stats_now(Core& core, const Stats& stats)
+{
+    stats.save(core.stats_path);
+    core.stats_pace.written_ms = core.now_ms();
+    core.stats_pace.pending = false;
+}
+
+void save_stats_paced(Core& core, const Stats& stats)
+{
+    StatsPace& pace = core.stats_pace;
+    std::uint64_t now = core.now_ms();
+    // A clock set back counts as a gap passed.
+    bool due = !pace.written_ms || now < *pace.written_ms || now - *pace.written_ms >= StatsPace::gap_ms;
+    if (due)
+        save_stats_now(core, stats);
+    else
+        pace.pending = true;
+}
+
+void flush_stats(Core& core, Flush when)
+{
+    auto stats = core.stats.lock();
+    if (!core.stats_pace.pending)
+        return;
+    if (when == Flush::now)
+        save_stats_now(core, *stats);
+    else
+        save_stats_paced(core, *stats);
 }
 
 OrderedJson to_json(const StatsView& view)
