@@ -155,15 +155,18 @@ std::string rewrite_hosts_text(std::string_view text, const std::vector<std::str
     // A block that ends the file without a line break was written into a
     // file that had none: the line break before it is the block's too, so
     // that taking the block out gives back the file's exact bytes.
-    if (last_is_end_marker && !text.ends_with('\n') && kept.ends_with('\n'))
-        kept.resize(kept.size() - (kept.ends_with("\r\n") ? 2 : 1));
+    std::string separator = "\r\n";
+    if (last_is_end_marker && !text.ends_with('\n') && kept.ends_with('\n')) {
+        separator = kept.ends_with("\r\n") ? "\r\n" : "\n";
+        kept.resize(kept.size() - separator.size());
+    }
     auto valid = valid_domains(domains);
     if (valid.empty())
         return kept;
     std::string block = hosts_block_text(valid);
     if (!kept.empty() && kept.back() != '\n') {
         // The file keeps its own ending: no line break after the block.
-        kept.append("\r\n");
+        kept.append(separator);
         block.resize(block.size() - 2);
     }
     kept.append(block);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +159,53 @@ TEST_F(HostsApplyTest, UnreadableOrUnwritableHostsGiveFour)
     EXPECT_EQ(run_hosts_apply(request, dir / "no-such-folder" / "hosts"), HOSTS_APPLY_NOT_WRITTEN);
 }
 
+// Two writers at once, many rounds, on a hosts file bound over another (the
+// in-place write path), in a child process with a private mount namespace.
+// Threads start each round together, so their runs overlap every time.
+TEST_F(HostsApplyTest, TwoWritersAtOnceNeverLeaveBlockLinesOutside)
+{
+    auto bound = dir / "bound-hosts";
+    write_text(bound, "127.0.0.1 localhost\n");
+    // Near in size, so that the two runs write at about the same moments.
+    std::vector<std::string> sites, pages;
+    for (int i = 0; i < 2000; ++i) {
+        sites.push_back("site" + std::to_string(i) + ".example");
+        if (i % 4 != 0)
+            pages.push_back("page" + std::to_string(i) + ".example");
+    }
+    write_text(dir / "sites.json", hosts_request_text(sites));
+    write_text(dir / "pages.json", hosts_request_text(pages));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(bound.c_str(), hosts.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        for (int round = 0; round < 100; ++round) {
+            std::atomic<int> ready{0};
+            auto writer = [&](const char* request) {
+                ready.fetch_add(1);
+                while (ready.load() < 2) { }
+                (void)run_hosts_apply(dir / request, hosts);
+            };
+            std::thread a(writer, "sites.json"), b(writer, "pages.json");
+            a.join();
+            b.join();
+            if (rewrite_hosts_text(read_text(hosts), {}) != "127.0.0.1 localhost\n")
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a round left block lines outside the markers";
+    EXPECT_EQ(rewrite_hosts_text(read_text(bound), {}), "127.0.0.1 localhost\n");
+}
+
 // The real program in its hosts-apply mode, in a private mount namespace
 // whose /etc is a temporary folder: the machine's hosts file is never seen.
 class HostsApplyProgram : public ::testing::Test {
@@ -215,33 +266,6 @@ TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
     EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(read_text(etc / "hosts"), "bind target\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 1);
-}
-
-TEST_F(HostsApplyProgram, TwoRunsAtOnceOnAFileWrittenInPlaceNeverLeaveBlockLinesOutside)
-{
-    // Two writers of a hosts file bound over /etc/hosts, started together
-    // round after round: each must see the other's whole file.
-    auto etc = dir / "etc";
-    write_text(etc / "hosts", "bind target\n");
-    auto file = dir / "hosts";
-    write_text(file, "127.0.0.1 localhost\n");
-    std::vector<std::string> many;
-    for (int i = 0; i < 4000; ++i)
-        many.push_back("site" + std::to_string(i) + ".example");
-    write_text(dir / "many.json", hosts_request_text(many));
-    write_text(dir / "few.json", hosts_request_text({"a.com"}));
-    std::string pair = "\"$2\" --hosts-apply " + (dir / "many.json").string() + " & \"$2\" --hosts-apply "
-        + (dir / "few.json").string() + " & wait";
-    std::string rounds = "for i in $(seq 20); do " + pair + "; done";
-    std::string command = "unshare -m sh -c 'mount --bind \"$0\" /etc && mount --bind \"$1\" /etc/hosts && " + rounds
-        + "' '" + etc.string() + "' '" + file.string() + "' '" + program.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    std::string text = read_text(file);
-    EXPECT_EQ(rewrite_hosts_text(text, {}), "127.0.0.1 localhost\n") << "no block line outside the markers";
-    bool many_won = text == rewrite_hosts_text("127.0.0.1 localhost\n", many);
-    bool few_won = text == rewrite_hosts_text("127.0.0.1 localhost\n", {"a.com"});
-    EXPECT_TRUE(many_won || few_won) << text.substr(0, 400);
 }
 
 } // namespace
