@@ -61,6 +61,7 @@ struct Core {
     Guarded<Settings> settings;                          // own lock
     Guarded<SessionInfo> session;                        // own lock
     Guarded<Stats> stats;                                // own lock
+    StatsPace stats_pace;                                // under the stats lock
     Guarded<PetState> pet;                               // own lock
     Guarded<std::optional<EmergencyExitPrompt>> emergency; // own lock
     Guarded<std::uint64_t> scheduled_until;              // own lock

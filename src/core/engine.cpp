@@ -161,6 +161,7 @@ void focus_engine_tick(Core& core, std::uint64_t tick)
     if (tick % 4 == 0)
         drive_hosts(core);
     check_phase(core);
+    flush_stats(core, Flush::when_due);
 }
 
 void run_focus_engine(Core& core, const std::function<bool()>& wait_for_tick)

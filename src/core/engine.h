@@ -13,7 +13,8 @@ inline constexpr std::uint64_t engine_tick_ms = 500;
 
 // One tick, numbered from 1: every 10th the schedule check, the extension
 // warning and the marker refresh; every 4th the hosts driver; every tick
-// the phase check, in this order.
+// the phase check and then the write of statistics that a burst of block
+// reports held back, in this order.
 void focus_engine_tick(Core& core, std::uint64_t tick);
 
 // The parts of a tick, each taking Core's locks one at a time.

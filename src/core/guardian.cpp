@@ -35,7 +35,7 @@ void write_session_json(const std::filesystem::path& data_dir, const GuardState&
 
 std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir)
 {
-    auto text = read_whole_file(data_dir / "session.json");
+    auto text = read_whole_file(data_dir / "session.json", SESSION_MARKER_MAX_BYTES);
     if (!text)
         return std::nullopt;
     return parse_session_json(*text);
@@ -55,7 +55,7 @@ bool guardian_running(ProcessControl& processes, const std::filesystem::path& da
 {
     if (auto held = processes.lock_held(guardian_lock_path(data_dir)))
         return *held;
-    auto text = read_whole_file(guardian_pid_path(data_dir));
+    auto text = read_whole_file(guardian_pid_path(data_dir), 64);
     if (!text)
         return false;
     auto pid = parse_guardian_pid(*text);

@@ -11,8 +11,14 @@ std::vector<std::string> wanted_hosts_domains(const Settings& settings, bool run
 {
     if (!running || !settings.hostsMode)
         return {};
-    std::vector<std::string> wanted = blocked_domains(settings);
-    std::erase_if(wanted, [](const std::string& d) { return !is_valid_hosts_domain(d); });
+    // In the form the writer gives them, so that the list read back from the
+    // hosts file at the next start compares equal.
+    std::vector<std::string> wanted;
+    for (const std::string& d : blocked_domains(settings))
+        if (auto form = hosts_domain_form(d))
+            wanted.push_back(std::move(*form));
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     return wanted;
 }
 

@@ -18,6 +18,7 @@ QuitOutcome quit_from_tray(Core& core, const std::function<void(Core&)>& remove_
     }
 
     core.stop_session();
+    flush_stats(core, Flush::now);
     core.guard.with([&](GuardState& marker) {
         marker.cleanExit = true;
         write_session_json(core.data_dir, marker);

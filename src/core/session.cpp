@@ -106,7 +106,7 @@ RecordOutcome record_session_at(Core& core, const SessionInfo& live, std::uint64
         .blocks = static_cast<std::uint32_t>(blocks),
         .completed = live.focusMin != 0 && focus >= std::uint64_t(live.focusMin) * minute_ms,
     });
-    stats->save(core.stats_path);
+    save_stats_now(core, *stats);
     change.after = level_for_focus(stats->total_focus_ms);
     return change;
 }

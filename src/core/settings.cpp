@@ -149,7 +149,9 @@ Settings Settings::parse_or_default(std::string_view text, bool* valid)
 
 Settings Settings::load(const std::filesystem::path& path)
 {
-    Settings s = load_or_keep_aside<Settings>(path, read_settings, defaults());
+    // Generous for every list a person keeps; far below what would slow the start.
+    constexpr std::size_t max_file_bytes = std::size_t(4) << 20;
+    Settings s = load_or_keep_aside<Settings>(path, max_file_bytes, read_settings, defaults());
     fix_up(s);
     return s;
 }

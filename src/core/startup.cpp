@@ -1,13 +1,27 @@
 #include "core/startup.h"
 
+#include <cstdio>
+
 #include "core/block_lists.h"
 #include "core/core.h"
 #include "core/session.h"
+#include "core/session_marker.h"
 #include "util/clock.h"
+#include "util/file_io.h"
 #include "util/lang.h"
 #include "util/uuid.h"
 
 namespace vx {
+
+// A marker that is a folder, a pipe, a device or far too large would block
+// every marker write of this run; one that only fails to parse is simply
+// written over.
+static void keep_aside_unusable_marker(const std::filesystem::path& path)
+{
+    auto text = read_regular_file_capped(path, SESSION_MARKER_MAX_BYTES);
+    if (!text && (text.error() == ReadFailure::not_regular || text.error() == ReadFailure::too_large))
+        keep_aside_and_report(path, read_failure_text(text.error()));
+}
 
 // A marker names a session to resume when it ran, did not end cleanly and
 // its end is still ahead.
@@ -21,6 +35,11 @@ static std::optional<SessionInfo> session_to_resume(const std::optional<GuardSta
 std::expected<StartedCore, std::string> start_core(StartupInputs in)
 {
     const std::filesystem::path& dir = in.data_dir;
+    // The folder holds the bridge token: only this user may look inside.
+    // Without it every write below fails, and the program still runs.
+    if (auto made = create_private_folder(dir); !made)
+        std::fprintf(stderr, "veri klasörü oluşturulamadı: %s\n", made.error().c_str());
+    keep_aside_unusable_marker(dir / "session.json");
     Settings settings = Settings::load(dir / "settings.json");
     set_language_from(settings.language);
 

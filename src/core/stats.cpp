@@ -93,7 +93,10 @@ std::optional<Stats> Stats::parse(std::string_view text)
 
 Stats Stats::load(const std::filesystem::path& path)
 {
-    return load_or_keep_aside<Stats>(path, &Stats::parse, Stats{});
+    // The record at both caps is a few megabytes, even with every name at
+    // its longest and written with escapes.
+    constexpr std::size_t max_file_bytes = std::size_t(16) << 20;
+    return load_or_keep_aside<Stats>(path, max_file_bytes, &Stats::parse, Stats{});
 }
 
 OrderedJson to_json(const BlockEvent& event)
@@ -193,7 +196,37 @@ void on_blocked_event(Core& core, std::string_view payload)
 
     auto stats = core.stats.lock();
     stats->add_event(BlockEvent{.ts_ms = core.now_ms(), .kind = std::move(kind), .name = std::move(name)});
-    stats->save(core.stats_path);
+    save_stats_paced(core, *stats);
+}
+
+void save_stats_now(Core& core, const Stats& stats)
+{
+    stats.save(core.stats_path);
+    core.stats_pace.written_ms = core.now_ms();
+    core.stats_pace.pending = false;
+}
+
+void save_stats_paced(Core& core, const Stats& stats)
+{
+    StatsPace& pace = core.stats_pace;
+    std::uint64_t now = core.now_ms();
+    // A clock set back counts as a gap passed.
+    bool due = !pace.written_ms || now < *pace.written_ms || now - *pace.written_ms >= StatsPace::gap_ms;
+    if (due)
+        save_stats_now(core, stats);
+    else
+        pace.pending = true;
+}
+
+void flush_stats(Core& core, Flush when)
+{
+    auto stats = core.stats.lock();
+    if (!core.stats_pace.pending)
+        return;
+    if (when == Flush::now)
+        save_stats_now(core, *stats);
+    else
+        save_stats_paced(core, *stats);
 }
 
 OrderedJson to_json(const StatsView& view)

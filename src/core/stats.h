@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,24 @@ bool plausible_block_name(std::string_view kind, std::string_view name);
 
 // The listener of the "blocked" event: records one block per event.
 void on_blocked_event(Core& core, std::string_view payload);
+
+// The pace of "stats.json" writes: a burst of block reports is written at
+// most once per gap, the rest later by flush_stats. Touched only with the
+// statistics lock held.
+struct StatsPace {
+    static constexpr std::uint64_t gap_ms = 250;
+    std::optional<std::uint64_t> written_ms; // none: not written in this run
+    bool pending = false;                    // changed since the last write
+};
+// Writes the record now and notes it (statistics lock held).
+void save_stats_now(Core& core, const Stats& stats);
+// Writes the record unless it was written less than a gap ago; then it is
+// left for flush_stats (statistics lock held).
+void save_stats_paced(Core& core, const Stats& stats);
+// Writes a change that save_stats_paced held back, once its gap has passed
+// (or at once with `Flush::now`). Takes the statistics lock.
+enum class Flush { when_due, now };
+void flush_stats(Core& core, Flush when);
 
 struct DayStat {
     std::string date; // local date, "YYYY-MM-DD"

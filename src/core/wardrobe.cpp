@@ -62,7 +62,8 @@ std::optional<PetState> PetState::parse(std::string_view text)
 
 PetState PetState::load(const std::filesystem::path& path)
 {
-    return load_or_keep_aside<PetState>(path, &PetState::parse, defaults());
+    constexpr std::size_t max_file_bytes = 64 * 1024;
+    return load_or_keep_aside<PetState>(path, max_file_bytes, &PetState::parse, defaults());
 }
 
 std::string PetState::to_text() const

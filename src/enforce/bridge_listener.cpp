@@ -1,5 +1,6 @@
 #include "enforce/bridge_listener.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 #include <vector>
@@ -38,6 +39,9 @@ std::expected<BridgeListener, std::error_code> bind_bridge_listener(std::uint16_
         return std::unexpected(std::error_code(ec));
     if (!make_uninheritable(impl->acceptor.native_handle()))
         return std::unexpected(std::error_code(errno, std::generic_category()));
+    // Without it a restart soon after an extension paired finds its port
+    // taken for a minute and moves to the next one.
+    (void)allow_rebind_after_close(impl->acceptor);
     impl->acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), port), ec);
     if (!ec)
         impl->acceptor.listen(128, ec);
@@ -80,6 +84,7 @@ std::unique_ptr<BridgeServer> BridgeServer::start(BridgeListener listener, Bridg
         limits.start_thread = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
     }
     server->limits_ = std::move(limits);
+    server->table_ = std::make_shared<ConnectionTable>();
     server->thread_ = std::make_unique<Thread>();
     server->thread_->thread = std::thread([s = server.get()] { s->accept_loop(); });
     return server;
@@ -98,6 +103,46 @@ void BridgeServer::stop()
     thread_->thread.join();
 }
 
+int BridgeServer::open_connections() const
+{
+    std::lock_guard lock(table_->mutex);
+    return static_cast<int>(table_->open.size());
+}
+
+namespace {
+
+// The oldest connection that is not yet given way and is at `stage`.
+std::shared_ptr<ConnectionTicket> oldest_at(ConnectionTable& table, ConnectionStage stage)
+{
+    for (const auto& ticket : table.open)
+        if (!ticket->evicted && ticket->stage.load() == stage)
+            return ticket;
+    return nullptr;
+}
+
+// Under the table's mutex: makes room for one more connection, or says
+// there is none. A connection given way is closed on its own thread and
+// leaves the table when that thread ends.
+bool make_room(ConnectionTable& table, int max_connections)
+{
+    auto live = std::count_if(table.open.begin(), table.open.end(), [](const auto& t) { return !t->evicted; });
+    if (live < max_connections)
+        return true;
+    auto victim = oldest_at(table, ConnectionStage::routing);
+    if (!victim)
+        victim = oldest_at(table, ConnectionStage::unproven);
+    if (!victim)
+        return false;
+    victim->evicted = true;
+    asio::post(*victim->io, [victim] {
+        if (victim->socket)
+            close_bridge_socket(*victim->socket);
+    });
+    return true;
+}
+
+} // namespace
+
 void BridgeServer::accept_loop()
 {
     tcp::acceptor& acceptor = listener_->acceptor;
@@ -106,31 +151,47 @@ void BridgeServer::accept_loop()
         acceptor.async_accept(connection->socket, [&, connection](boost::system::error_code ec) {
             if (!acceptor.is_open())
                 return;
-            if (!ec) {
-                if (open_->load() >= limits_.max_connections) {
-                    close_bridge_socket(connection->socket);
-                } else {
-                    open_->fetch_add(1);
-                    auto open = open_;
-                    BridgeLink link = link_;
-                    try {
-                        limits_.start_thread([connection, link, open] {
-                            handle_bridge_connection(std::move(*connection), link);
-                            open->fetch_sub(1);
-                        });
-                    } catch (...) {
-                        // No thread for it: the connection is closed and
-                        // accepting goes on.
-                        close_bridge_socket(connection->socket);
-                        open->fetch_sub(1);
-                    }
-                }
-            }
+            if (!ec)
+                admit(connection);
             next();
         });
     };
     next();
     listener_->io.run();
+}
+
+void BridgeServer::admit(const std::shared_ptr<BridgeConnection>& connection)
+{
+    auto table = table_;
+    std::shared_ptr<ConnectionTicket> ticket = connection->ticket;
+    ticket->io = connection->io.get();
+    connection->silence_limit = limits_.silence_limit;
+    ticket->socket = &connection->socket;
+    {
+        std::lock_guard lock(table->mutex);
+        if (!make_room(*table, limits_.max_connections)) {
+            close_bridge_socket(connection->socket);
+            return;
+        }
+        table->open.push_back(ticket);
+    }
+    auto leave = [table, ticket] {
+        std::lock_guard lock(table->mutex);
+        table->open.remove(ticket);
+    };
+    BridgeLink link = link_;
+    try {
+        limits_.start_thread([connection, link, leave] {
+            handle_bridge_connection(*connection, link);
+            // Before the connection and its context go, so that no eviction
+            // is posted to a context that no longer exists.
+            leave();
+        });
+    } catch (...) {
+        // No thread for it: the connection is closed and accepting goes on.
+        close_bridge_socket(connection->socket);
+        leave();
+    }
 }
 
 std::unique_ptr<BridgeServer> start_bridge(BridgeLink link)
@@ -142,7 +203,7 @@ std::unique_ptr<BridgeServer> start_bridge(BridgeLink link)
     return BridgeServer::start(std::move(*listener), std::move(link));
 }
 
-void handle_bridge_connection(BridgeConnection connection, const BridgeLink& link)
+void handle_bridge_connection(BridgeConnection& connection, const BridgeLink& link)
 {
     asio::io_context& io = *connection.io;
     tcp::socket& socket = connection.socket;

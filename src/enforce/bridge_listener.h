@@ -3,6 +3,7 @@
 // here, every other connection becomes a WebSocket session (bridge_session.h).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -50,16 +51,27 @@ private:
 };
 
 // 127.0.0.1:`port` (0 picks a free one), not inherited by child processes,
-// no address reuse, backlog 128.
+// backlog 128. A port left in TIME-WAIT by an ended run binds again; one
+// another socket listens on does not.
 std::expected<BridgeListener, std::error_code> bind_bridge_listener(std::uint16_t port);
 
 // The first port of [first, last] that binds, in ascending order.
 std::optional<BridgeListener> bind_first_free_bridge_port(std::uint16_t first = kBridgeFirstPort,
                                                           std::uint16_t last = kBridgeLastPort);
 
+struct BridgeConnection;
+struct ConnectionTable;
+
 struct BridgeLimits {
-    // Connections beyond this many open ones are closed at once.
+    // At this many open connections a new one takes the place of the oldest
+    // that has not finished its WebSocket handshake, or else of the oldest
+    // session that has not yet shown a live extension; with neither it is
+    // closed at once.
     int max_connections = 64;
+    // Silence after which a session pings its extension; a session silent
+    // for as long again, the ping unanswered, is closed. The extension pings
+    // every 10 s and its browser answers pings at once.
+    std::chrono::milliseconds silence_limit{15'000};
     // Starts a detached thread running the given body; throws when it can't.
     // Tests replace it to see a failed start.
     std::function<void(std::function<void()>)> start_thread;
@@ -74,7 +86,8 @@ public:
     ~BridgeServer();
 
     std::uint16_t port() const { return port_; }
-    int open_connections() const { return open_->load(); }
+    // Connections whose threads still run, those given way included.
+    int open_connections() const;
     // Stops accepting and joins the accept thread. Connection threads run on
     // until their connections end.
     void stop();
@@ -82,12 +95,13 @@ public:
 private:
     BridgeServer() = default;
     void accept_loop();
+    void admit(const std::shared_ptr<BridgeConnection>& connection);
 
     std::unique_ptr<BridgeListener::Impl> listener_;
     BridgeLink link_;
     BridgeLimits limits_;
     std::uint16_t port_ = 0;
-    std::shared_ptr<std::atomic<int>> open_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<ConnectionTable> table_;
     struct Thread;
     std::unique_ptr<Thread> thread_;
 };

@@ -40,7 +40,11 @@ bool pairing_allowed(std::string_view head, std::uint16_t port)
     std::string origin = find_raw_header(head, "origin");
     if (!origin.empty() && !origin.starts_with("chrome-extension://") && !origin.starts_with("moz-extension://"))
         return false;
-    std::string host = find_raw_header(head, "host");
+    return names_this_listener(find_raw_header(head, "host"), port);
+}
+
+bool names_this_listener(std::string_view host, std::uint16_t port)
+{
     std::string suffix = ":" + std::to_string(port);
     return ascii_iequals(host, "127.0.0.1" + suffix) || ascii_iequals(host, "localhost" + suffix);
 }
@@ -97,6 +101,8 @@ std::string visible_origin(const Request& req)
     return std::string(value);
 }
 
+// Exactly one piece of the query names a token, and it is ours: a second
+// one would leave it open which of them counts.
 bool has_token_piece(std::string_view target, std::string_view token)
 {
     std::size_t question = target.find('?');
@@ -104,27 +110,39 @@ bool has_token_piece(std::string_view target, std::string_view token)
         return false;
     std::string_view query = target.substr(question + 1);
     std::string wanted = "token=" + std::string(token);
+    int token_pieces = 0;
+    bool ours = false;
     std::size_t start = 0;
     while (true) {
         std::size_t end = query.find('&', start);
-        if (query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == wanted)
-            return true;
+        std::string_view piece = query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (piece.starts_with("token=")) {
+            ++token_pieces;
+            ours = piece == wanted;
+        }
         if (end == std::string_view::npos)
-            return false;
+            return token_pieces == 1 && ours;
         start = end + 1;
     }
 }
 
+std::string_view first_host(const Request& req)
+{
+    auto it = req.find(http::field::host);
+    return it == req.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+}
+
 } // namespace
 
-BridgeVerdict judge_bridge_upgrade(const Request& req, std::string_view token)
+BridgeVerdict judge_bridge_upgrade(const Request& req, std::string_view token, std::uint16_t port)
 {
     if (!is_websocket_upgrade(req))
         return BridgeVerdict::no_answer;
     std::string origin = visible_origin(req);
     std::string_view target(req.target().data(), req.target().size());
     bool extension = origin.starts_with("chrome-extension://") || origin.starts_with("moz-extension://");
-    return extension && has_token_piece(target, token) ? BridgeVerdict::accept : BridgeVerdict::refuse;
+    bool ours = extension && has_token_piece(target, token) && names_this_listener(first_host(req), port);
+    return ours ? BridgeVerdict::accept : BridgeVerdict::refuse;
 }
 
 std::optional<Incoming> read_incoming(std::string_view text)
@@ -154,7 +172,7 @@ OrderedJson blocked_event_payload(std::string_view domain)
     return payload;
 }
 
-BridgeVerdict judge_bridge_request(std::string_view raw, std::string_view token)
+BridgeVerdict judge_bridge_request(std::string_view raw, std::string_view token, std::uint16_t port)
 {
     http::request_parser<http::empty_body> parser;
     parser.header_limit(kRequestHeaderLimit);
@@ -163,7 +181,7 @@ BridgeVerdict judge_bridge_request(std::string_view raw, std::string_view token)
     parser.put(boost::asio::buffer(raw.data(), raw.size()), ec);
     if (ec || !parser.is_done())
         return BridgeVerdict::no_answer;
-    return judge_bridge_upgrade(parser.get(), token);
+    return judge_bridge_upgrade(parser.get(), token, port);
 }
 
 } // namespace vx

@@ -24,6 +24,8 @@ BridgeRoute route_bridge_connection(std::string_view head);
 // this listener on the loopback (so a page that rebinds its domain to
 // 127.0.0.1 can't read the token).
 bool pairing_allowed(std::string_view head, std::uint16_t port);
+// A Host value that names the listener on `port` of the loopback.
+bool names_this_listener(std::string_view host, std::uint16_t port);
 std::string pairing_answer(bool allowed, std::string_view token);
 
 // One message from the extension: an object with "type" (required),
@@ -43,11 +45,12 @@ OrderedJson blocked_event_payload(std::string_view domain);
 
 // How a connection that is not a pairing request is answered: no answer
 // when it is no complete WebSocket upgrade request (RFC 6455's server
-// checks), the refusal without the token piece in the query or without an
-// extension Origin, otherwise the upgrade.
+// checks), the refusal without exactly one token piece in the query that
+// carries the token, without an extension Origin or without a Host naming
+// the listener on `port` (as pairing asks), otherwise the upgrade.
 enum class BridgeVerdict { no_answer, refuse, accept };
 // The same decision the session makes, on raw request bytes.
-BridgeVerdict judge_bridge_request(std::string_view raw, std::string_view token);
+BridgeVerdict judge_bridge_request(std::string_view raw, std::string_view token, std::uint16_t port);
 
 // The bytes of the refusal: status 403, no header lines, body "yetkisiz".
 inline constexpr std::string_view kBridgeRefusal = "HTTP/1.1 403 Forbidden\r\n\r\nyetkisiz";

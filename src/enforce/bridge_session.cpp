@@ -48,9 +48,14 @@ std::uint64_t now_ms(const BridgeLink& link)
 class Session {
 public:
     Session(websocket::stream<tcp::socket>& ws, asio::io_context& io, const BridgeLink& link, std::uint64_t id,
-            std::shared_ptr<OutgoingQueue> queue)
-        : ws_(ws), io_(io), link_(link), id_(id), queue_(std::move(queue)), turn_(io), send_deadline_(io)
+            std::shared_ptr<OutgoingQueue> queue, ConnectionTicket& ticket)
+        : ws_(ws), io_(io), link_(link), id_(id), queue_(std::move(queue)), ticket_(ticket), turn_(io),
+          send_deadline_(io)
     {
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::pong)
+                ticket_.stage = ConnectionStage::proven;
+        });
     }
 
     void run()
@@ -118,6 +123,7 @@ private:
         std::optional<Incoming> message = read_incoming(text);
         if (!message)
             return;
+        ticket_.stage = ConnectionStage::proven;
         std::uint64_t now = now_ms(link_);
         link_.bridge->clients.with([&](std::vector<BridgeClient>& clients) {
             for (BridgeClient& client : clients) {
@@ -144,6 +150,9 @@ private:
         turn_.cancel();
         send_deadline_.cancel();
         beast::get_lowest_layer(ws_).close(ignored);
+        // The WebSocket stream's own silence timer would hold the context
+        // until it expires; nothing of this session runs after its end.
+        io_.stop();
     }
 
     websocket::stream<tcp::socket>& ws_;
@@ -151,6 +160,7 @@ private:
     const BridgeLink& link_;
     const std::uint64_t id_;
     std::shared_ptr<OutgoingQueue> queue_;
+    ConnectionTicket& ticket_;
     asio::steady_timer turn_;
     asio::steady_timer send_deadline_;
     beast::flat_buffer input_;
@@ -189,7 +199,11 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     if (read_error)
         return;
     Request request = parser.release();
-    switch (judge_bridge_upgrade(request, bridge.token)) {
+    boost::system::error_code local_error;
+    std::uint16_t port = socket.local_endpoint(local_error).port();
+    if (local_error)
+        return;
+    switch (judge_bridge_upgrade(request, bridge.token, port)) {
     case BridgeVerdict::no_answer:
         return;
     case BridgeVerdict::refuse:
@@ -202,19 +216,29 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
         break;
     }
 
+    // The token holder's session: from here on it gives way at the cap only
+    // until its extension shows it is alive.
+    ConnectionTicket& ticket = *connection.ticket;
+    ticket.stage = ConnectionStage::unproven;
     websocket::stream<tcp::socket> ws(std::move(socket));
+    ticket.socket = &beast::get_lowest_layer(ws);
+    auto give_back = [&] {
+        socket = std::move(beast::get_lowest_layer(ws));
+        ticket.socket = &socket;
+    };
     ws.read_message_max(kMessageLimit);
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = kHandshakeLimit; // also bounds the closing handshake
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
+    // Beast pings after half its idle time and closes after the whole.
+    timeouts.idle_timeout = 2 * connection.silence_limit;
+    timeouts.keep_alive_pings = true;
     ws.set_option(timeouts);
     boost::system::error_code accept_error = asio::error::timed_out;
     run_with_deadline(io, beast::get_lowest_layer(ws), kHandshakeLimit, [&] {
         ws.async_accept(request, [&](boost::system::error_code ec) { accept_error = ec; });
     });
     if (accept_error) {
-        socket = std::move(beast::get_lowest_layer(ws));
+        give_back();
         return;
     }
 
@@ -228,11 +252,11 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     });
     emit(link.events, event_name::bridge_changed, nullptr);
 
-    Session(ws, io, link, id, queue).run();
+    Session(ws, io, link, id, queue, ticket).run();
 
     remove_bridge_client(bridge, id, link.events);
     queue.reset();
-    socket = std::move(beast::get_lowest_layer(ws));
+    give_back();
 }
 
 } // namespace vx

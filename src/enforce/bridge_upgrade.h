@@ -16,6 +16,6 @@ using Request = boost::beast::http::request<boost::beast::http::empty_body>;
 // Largest request header the bridge reads.
 inline constexpr std::size_t kRequestHeaderLimit = 8 * 1024;
 
-BridgeVerdict judge_bridge_upgrade(const Request& req, std::string_view token);
+BridgeVerdict judge_bridge_upgrade(const Request& req, std::string_view token, std::uint16_t port);
 
 } // namespace vx

@@ -25,6 +25,12 @@ int run_hosts_apply(const std::filesystem::path& request, const std::filesystem:
     if (!req)
         return HOSTS_APPLY_BAD_REQUEST;
 
+    // Two runs at once would each read the other's half-written file.
+    auto lock = lock_for_update(hosts_file);
+    if (!lock)
+        return HOSTS_APPLY_NOT_WRITTEN;
+    remove_stale_replacements(hosts_file);
+
     // A file that is there but can't be read must not be replaced by the
     // block alone: the user's own entries would be lost.
     FileRead current = read_file_state(hosts_file);

@@ -120,8 +120,8 @@ std::vector<std::string> valid_domains(const std::vector<std::string>& domains)
 {
     std::vector<std::string> valid;
     for (const auto& d : domains)
-        if (is_valid_domain(d))
-            valid.push_back(d);
+        if (auto form = hosts_domain_form(d))
+            valid.push_back(std::move(*form));
     return valid;
 }
 
@@ -146,16 +146,30 @@ std::string rewrite_hosts_text(std::string_view text, const std::vector<std::str
 {
     std::string kept;
     kept.reserve(text.size());
+    bool last_is_end_marker = false;
     walk_lines(text, [&](std::string_view line, LineKind kind) {
         if (kind == LineKind::outside)
             kept.append(line);
+        last_is_end_marker = kind == LineKind::end;
     });
+    // A block that ends the file without a line break was written into a
+    // file that had none: the line break before it is the block's too, so
+    // that taking the block out gives back the file's exact bytes.
+    std::string separator = "\r\n";
+    if (last_is_end_marker && !text.ends_with('\n') && kept.ends_with('\n')) {
+        separator = kept.ends_with("\r\n") ? "\r\n" : "\n";
+        kept.resize(kept.size() - separator.size());
+    }
     auto valid = valid_domains(domains);
     if (valid.empty())
         return kept;
-    if (!kept.empty() && kept.back() != '\n')
-        kept.append("\r\n");
-    kept.append(hosts_block_text(valid));
+    std::string block = hosts_block_text(valid);
+    if (!kept.empty() && kept.back() != '\n') {
+        // The file keeps its own ending: no line break after the block.
+        kept.append(separator);
+        block.resize(block.size() - 2);
+    }
+    kept.append(block);
     return kept;
 }
 

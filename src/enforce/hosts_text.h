@@ -29,9 +29,11 @@ std::optional<Req> parse_hosts_request(std::string_view text);
 // The compact request text for `domains`.
 std::string hosts_request_text(const std::vector<std::string>& domains);
 
-// 3 to 253 bytes of a-z, 0-9, "-" and ".", with a dot, not at either end.
+// 3 to 253 bytes of a-z, 0-9, "-" and ".", with a dot; no label empty or
+// beginning or ending with "-".
 bool is_valid_domain(std::string_view domain);
-// The valid domains in their order, duplicates kept.
+// The domains that are valid once their ASCII letters are lower-cased, so
+// lower-cased, in their order, duplicates kept.
 std::vector<std::string> valid_domains(const std::vector<std::string>& domains);
 
 // The block for `domains` (all assumed valid; none gives no text).

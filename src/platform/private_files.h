@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vx {
 
@@ -27,8 +28,37 @@ struct FileRead {
     ReadState state = ReadState::missing;
     std::string text;
 };
-// Reads a file whole, telling a missing file from one that can't be read.
+// The largest system file read_file_state reads (hosts files with long
+// block lists run to tens of megabytes).
+inline constexpr long long kMaxSystemFileBytes = 256LL << 20;
+
+// Reads a regular file whole, telling a missing file from one that can't be
+// read; a folder, a pipe, a device or a file over kMaxSystemFileBytes can't.
 FileRead read_file_state(const std::filesystem::path& path);
+
+// Held by a writer of a shared system file while it reads, changes and
+// writes it, so that two writers never interleave. Released when destroyed.
+class UpdateLock {
+public:
+    explicit UpdateLock(int handle) : handle_(handle) { }
+    UpdateLock(UpdateLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) { }
+    UpdateLock& operator=(UpdateLock&&) = delete;
+    ~UpdateLock();
+
+private:
+    int handle_;
+};
+
+// Waits for and takes the exclusive update lock of `path`: the lock of the
+// folder that holds it (a link is followed to its target), which outlives
+// every replacement of the file itself. Every writer that goes through
+// replace_file_content for a shared file takes it first.
+std::expected<UpdateLock, std::string> lock_for_update(const std::filesystem::path& path);
+
+// Removes the temporary files that replace_file_content leaves beside
+// `path` when the process is killed halfway. Only while holding the update
+// lock, since otherwise another writer's file may be among them.
+void remove_stale_replacements(const std::filesystem::path& path);
 
 // Replaces the content of `path` (a link is followed to its target): the
 // text goes to a new file beside it, with the old file's mode and owner,

@@ -16,8 +16,28 @@ namespace fs = std::filesystem;
 // only dot leads it, gets ".json.tmp" appended.
 fs::path json_tmp_path(const fs::path& target);
 
-// The whole file, or none when it is missing or cannot be read.
-std::optional<std::string> read_whole_file(const fs::path& path);
+// Why a file could not be read whole.
+enum class ReadFailure {
+    missing,     // nothing at the path
+    not_regular, // a folder, pipe, device or socket (a link is followed)
+    too_large,   // more bytes than the reader allows
+    unreadable,  // no access or a read error
+};
+
+// Short English words for a ReadFailure, for logs.
+std::string_view read_failure_text(ReadFailure failure);
+
+// The whole content of the regular file at `path` (a link is followed to
+// its target), at most `max_bytes` long. Never blocks on a pipe and never
+// reads an endless device.
+std::expected<std::string, ReadFailure> read_regular_file_capped(const fs::path& path, std::size_t max_bytes);
+
+// The largest file read_whole_file reads unless told otherwise.
+inline constexpr std::size_t kDefaultReadLimit = std::size_t(64) << 20;
+
+// The whole regular file, or none when it is missing, not a regular file,
+// larger than `max_bytes` or cannot be read.
+std::optional<std::string> read_whole_file(const fs::path& path, std::size_t max_bytes = kDefaultReadLimit);
 
 // Writes `text` to the json_tmp_path sibling, flushes it to disk, renames it
 // over `target` and flushes the folder. Creates missing parent folders. On
@@ -27,24 +47,36 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
 
 // Moves an unreadable file of ours out of the way as "<name>.broken"
 // (replacing an older one), so that defaults written over it lose nothing.
-void keep_aside_as_broken(const fs::path& path);
+// True when it was moved.
+bool keep_aside_as_broken(const fs::path& path);
 
-// Loads a file of ours: a missing file gives `fallback`; a file that exists
-// but cannot be read or parsed is kept aside and gives `fallback`.
+// Keeps the file aside and says so in one line on standard error, with
+// `why` it could not be used, so that a user can find out why it reset.
+void keep_aside_and_report(const fs::path& path, std::string_view why);
+
+// Loads a file of ours of at most `max_bytes`: a missing file gives
+// `fallback`; anything else that cannot be read or parsed (a folder, a pipe,
+// a device, a file too large, bad content) is kept aside and gives
+// `fallback`.
 template <class T, class Parse>
-T load_or_keep_aside(const fs::path& path, Parse&& parse, T fallback)
+T load_or_keep_aside(const fs::path& path, std::size_t max_bytes, Parse&& parse, T fallback)
 {
-    std::error_code ec;
-    bool exists = fs::exists(path, ec);
-    if (!exists && !ec)
+    auto text = read_regular_file_capped(path, max_bytes);
+    if (!text && text.error() == ReadFailure::missing)
         return fallback;
-    if (auto text = read_whole_file(path)) {
-        std::optional<T> parsed = parse(std::string_view(*text));
-        if (parsed)
-            return std::move(*parsed);
+    if (!text) {
+        keep_aside_and_report(path, read_failure_text(text.error()));
+        return fallback;
     }
-    keep_aside_as_broken(path);
+    std::optional<T> parsed = parse(std::string_view(*text));
+    if (parsed)
+        return std::move(*parsed);
+    keep_aside_and_report(path, "unreadable content");
     return fallback;
 }
+
+// Creates `folder` for files only this user may read (owner-only access),
+// with any missing parents; an existing folder is left as it is.
+std::expected<void, std::string> create_private_folder(const fs::path& folder);
 
 } // namespace vx

@@ -363,15 +363,18 @@ TEST(HostsDriver, Decision)
 TEST(HostsDriver, WantedList)
 {
     Settings s = Settings::defaults();
-    s.profiles[0].customSites = {"b.example", "a.example", "Upper.example", "x", "bad_char.example", "a.example"};
+    s.profiles[0].customSites = {"b.example", "a.example", "Upper.example", "x", "bad_char.example", "a.example",
+                                 "A.EXAMPLE", "-dash.example", "a..example"};
     EXPECT_TRUE(wanted_hosts_domains(s, true).empty()); // hosts mode off
     s.hostsMode = true;
     EXPECT_TRUE(wanted_hosts_domains(s, false).empty());
-    EXPECT_EQ(wanted_hosts_domains(s, true), (std::vector<std::string>{"a.example", "b.example"}));
+    // Lower-cased as the hosts writer writes them, sorted and each once.
+    EXPECT_EQ(wanted_hosts_domains(s, true), (std::vector<std::string>{"a.example", "b.example", "upper.example"}));
 
     for (auto [domain, valid] : std::initializer_list<std::pair<std::string, bool>>{
              {"a.b", true}, {"ab", false}, {".ab.c", false}, {"ab.c.", false}, {"abc", false},
-             {"x-1.example", true}, {std::string(249, 'a') + ".com", true}, {std::string(250, 'a') + ".com", false}}) {
+             {"x-1.example", true}, {"-x.example", false}, {"x-.example", false}, {"x..example", false},
+             {std::string(249, 'a') + ".com", true}, {std::string(250, 'a') + ".com", false}}) {
         EXPECT_EQ(is_valid_hosts_domain(domain), valid) << domain;
     }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "core/core.h"
 #include "core/startup.h"
 #include "support/fakes.h"
@@ -20,6 +24,7 @@ struct Startup {
     test::RecordingEvents events;
     int folders_written = 0;
     RecordOutcome recovered;
+    std::filesystem::path data_dir = dir.path();
 
     std::shared_ptr<Core> start(std::optional<std::vector<std::string>> hosts = std::nullopt)
     {
@@ -29,7 +34,7 @@ struct Startup {
             ++folders_written;
             return d / "extension";
         };
-        auto core = start_core({.data_dir = dir.path(), .services = services, .exe_path = "/opt/v/vornelix",
+        auto core = start_core({.data_dir = data_dir, .services = services, .exe_path = "/opt/v/vornelix",
                                 .pid = 4242, .hosts_block = std::move(hosts)});
         EXPECT_TRUE(core);
         if (!core)
@@ -138,6 +143,35 @@ TEST(Startup, UnreadableMarkerResumesNothing)
     write_text(s.dir / "session.json", R"({"session":{"running":true},"session":{}})");
     auto core = s.start();
     EXPECT_FALSE(core->session.copy().running);
+}
+
+TEST(Startup, CreatesTheDataFolderForThisUserOnly)
+{
+    Startup s;
+    s.data_dir = s.dir / "share" / "app";
+    ASSERT_TRUE(s.start());
+    struct stat st{};
+    ASSERT_EQ(::stat(s.data_dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(s.data_dir / "settings.json"));
+}
+
+TEST(Startup, DataFileThatIsAFolderIsKeptAsideAndTheStartGoesOn)
+{
+    for (const char* name : {"settings.json", "stats.json", "pet.json", "session.json"}) {
+        Startup s;
+        std::filesystem::create_directories(s.dir / name / "inside");
+        testing::internal::CaptureStderr();
+        auto core = s.start();
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(core) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(s.dir / (std::string(name) + ".broken") / "inside")) << name;
+        EXPECT_NE(said.find(std::string(name) + ".broken"), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << name << ": " << said;
+        // The files this start writes reach the disk again.
+        EXPECT_EQ(Settings::load(s.dir / "settings.json").bridgeToken, core->bridge->token) << name;
+        EXPECT_TRUE(read_session_json(s.dir.path())) << name;
+    }
 }
 
 } // namespace

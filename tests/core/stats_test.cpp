@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "core/core.h"
+#include "core/engine.h"
+#include "core/quit.h"
 #include "core/stats.h"
 #include "support/fakes.h"
 
@@ -118,6 +120,8 @@ TEST(BlockedEvent, RecordsPlausibleNamesOnly)
     EXPECT_EQ(f.core->stats.copy().events,
               (std::vector<BlockEvent>{{1234, "app", "Steam"}, {1234, "site", "youtube.com"},
                                        {1234, "app", "No Kind"}, {1234, "", "Odd"}}));
+    f.clock.set(1234 + StatsPace::gap_ms);
+    flush_stats(*f.core, Flush::when_due);
     EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 4u);
 
     std::filesystem::remove(f.core->stats_path);
@@ -142,6 +146,37 @@ TEST(BlockedEvent, RecordsPlausibleNamesOnly)
     on_blocked_event(*f.core, R"({"name":")" + longest + R"(","kind":"site"})");
     EXPECT_EQ(f.core->stats.copy().events.back().name, longest);
     EXPECT_TRUE(plausible_block_name("app", "Oyun Başlatıcı 2"));
+}
+
+TEST(BlockedEvent, ABurstIsWrittenAFewTimesASecondAndNothingIsLost)
+{
+    CoreFixture f;
+    auto on_disk = [&] { return Stats::load(f.core->stats_path).events.size(); };
+    auto report = [&] { on_blocked_event(*f.core, R"({"kind":"site","name":"a.com"})"); };
+    const std::uint64_t t = 1'700'000'000'000;
+    f.clock.set(t);
+    report();
+    EXPECT_EQ(on_disk(), 1u) << "a single report is written at once";
+
+    for (int i = 0; i < 3000; ++i)
+        report();
+    EXPECT_EQ(on_disk(), 1u) << "the burst waits for the gap";
+    f.clock.set(t + StatsPace::gap_ms - 1);
+    focus_engine_tick(*f.core, 1);
+    EXPECT_EQ(on_disk(), 1u);
+    f.clock.set(t + StatsPace::gap_ms);
+    focus_engine_tick(*f.core, 2);
+    EXPECT_EQ(on_disk(), 3001u) << "the engine's next tick writes it";
+
+    report();
+    EXPECT_EQ(on_disk(), 3001u);
+    ASSERT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::Quit);
+    EXPECT_EQ(on_disk(), 3002u) << "quitting writes what is held back";
+
+    // After a quiet gap the next report goes to the disk at once again.
+    f.clock.set(t + 10 * StatsPace::gap_ms);
+    report();
+    EXPECT_EQ(on_disk(), 3003u);
 }
 
 TEST(StatsView, SevenLocalDatesAndTotals)

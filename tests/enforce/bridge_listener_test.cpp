@@ -123,7 +123,7 @@ TEST(BridgeListenerTest, ClientClosingAtOnceEndsItsConnection)
     EXPECT_TRUE(running.bridge->clients.copy().empty());
 }
 
-TEST(BridgeListenerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+TEST(BridgeListenerTest, AtTheCapTheOldestSilentConnectionGivesWay)
 {
     BridgeLimits limits;
     limits.max_connections = 2;
@@ -132,14 +132,27 @@ TEST(BridgeListenerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
     ASSERT_TRUE(eventually([&] { return running.server->open_connections() == 2; }));
 
     RawClient third(running.port());
-    EXPECT_EQ(third.read_until_closed(2s), "");
+    third.send(pairing_request(running.port(), {"X-Quor-Extension: 1"}));
+    EXPECT_EQ(third.read_until_closed(2s), kAllowed);
+    EXPECT_EQ(first.read_until_closed(1s), "") << "the oldest went, without an answer";
+    EXPECT_EQ(second.read_for(200ms), "") << "the younger one is still waited for";
+    EXPECT_EQ(running.server->open_connections(), 1);
+}
 
-    first.close();
-    second.close();
-    ASSERT_TRUE(running.wait_idle(1s));
-    RawClient fourth(running.port());
-    fourth.send(pairing_request(running.port(), {"X-Quor-Extension: 1"}));
-    EXPECT_EQ(fourth.read_until_closed(), kAllowed);
+TEST(BridgeListenerTest, PortOfAnEndedRunBindsAgainRightAfterAPairing)
+{
+    std::uint16_t port = 0;
+    {
+        RunningBridge running;
+        port = running.port();
+        RawClient client(port);
+        client.send(pairing_request(port, {"X-Quor-Extension: 1"}));
+        EXPECT_EQ(client.read_until_closed(), kAllowed);
+    }
+    // The program closed first: its end of that connection waits in
+    // TIME-WAIT, which must not keep a restart off the port.
+    auto again = bind_bridge_listener(port);
+    EXPECT_TRUE(again) << (again ? "" : again.error().message());
 }
 
 TEST(BridgeListenerTest, FailedThreadStartClosesThatConnectionAndAcceptingGoesOn)
@@ -182,7 +195,7 @@ TEST(BridgeListenerTest, TakenPortFallsBackToTheNextOne)
     std::optional<BridgeListener> held;
     std::uint16_t port = held_port_with_free_successor(held);
     ASSERT_NE(port, 0);
-    EXPECT_FALSE(bind_bridge_listener(port)) << "no address reuse";
+    EXPECT_FALSE(bind_bridge_listener(port)) << "a port another socket listens on stays taken";
     auto listener = bind_first_free_bridge_port(port, port + 1);
     ASSERT_TRUE(listener);
     EXPECT_EQ(listener->port(), port + 1);

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <memory>
 #include <thread>
 
 #include "bridge_test_client.h"
@@ -26,9 +27,9 @@ std::string upgrade_request(std::string target, std::vector<std::string> headers
     return request + "\r\n";
 }
 
-std::vector<std::string> standard_headers(std::string origin = kOrigin)
+std::vector<std::string> standard_headers(std::string origin = kOrigin, std::uint16_t port = 47821)
 {
-    std::vector<std::string> headers{"Host: 127.0.0.1:47821", "Connection: Upgrade", "Upgrade: websocket",
+    std::vector<std::string> headers{"Host: 127.0.0.1:" + std::to_string(port), "Connection: Upgrade", "Upgrade: websocket",
                                       "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
     if (!origin.empty())
         headers.push_back("Origin: " + origin);
@@ -66,6 +67,13 @@ TEST(BridgeUpgrade, DecisionTable)
         {"non-ASCII origin", upgrade_request(kTarget, standard_headers("chrome-extension://\xc3\xa9")), BridgeVerdict::refuse},
         {"connection list", upgrade_request(kTarget, replaced(std_headers, "Connection", "Connection: keep-alive, UPGRADE")), BridgeVerdict::accept},
         {"upgrade case", upgrade_request(kTarget, replaced(std_headers, "Upgrade", "Upgrade: WebSocket")), BridgeVerdict::accept},
+        {"localhost host", upgrade_request(kTarget, replaced(std_headers, "Host", "Host: LOCALHOST:47821")), BridgeVerdict::accept},
+        {"rebound domain host", upgrade_request(kTarget, replaced(std_headers, "Host", "Host: evil.example:47821")), BridgeVerdict::refuse},
+        {"other port in host", upgrade_request(kTarget, replaced(std_headers, "Host", "Host: 127.0.0.1:47822")), BridgeVerdict::refuse},
+        {"host without port", upgrade_request(kTarget, replaced(std_headers, "Host", "Host: 127.0.0.1")), BridgeVerdict::refuse},
+        {"wrong token first", upgrade_request("/ws?token=x&token=" + kBridgeToken, std_headers), BridgeVerdict::refuse},
+        {"right token twice", upgrade_request(kTarget + "&token=" + kBridgeToken, std_headers), BridgeVerdict::refuse},
+        {"no host", upgrade_request(kTarget, replaced(std_headers, "Host", "")), BridgeVerdict::no_answer},
         {"POST", "POST " + kTarget + " HTTP/1.1\r\n" + upgrade_request("", std_headers).substr(16), BridgeVerdict::no_answer},
         {"HTTP/1.0", "GET " + kTarget + " HTTP/1.0\r\n" + upgrade_request("", std_headers).substr(15), BridgeVerdict::no_answer},
         {"no upgrade in connection", upgrade_request(kTarget, replaced(std_headers, "Connection", "Connection: keep-alive")), BridgeVerdict::no_answer},
@@ -76,7 +84,7 @@ TEST(BridgeUpgrade, DecisionTable)
         {"not HTTP", "hello\r\n\r\n", BridgeVerdict::no_answer},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(judge_bridge_request(c.raw, kBridgeToken), c.want) << c.name;
+        EXPECT_EQ(judge_bridge_request(c.raw, kBridgeToken, 47821), c.want) << c.name;
 }
 
 TEST(BridgeUpgrade, RefusalIsThe34BytesAndNothingIsRegistered)
@@ -84,12 +92,13 @@ TEST(BridgeUpgrade, RefusalIsThe34BytesAndNothingIsRegistered)
     RunningBridge running;
     for (std::string origin : {std::string(), std::string("https://example.com")}) {
         RawClient client(running.port());
-        client.send(upgrade_request(kTarget, standard_headers(origin)));
+        client.send(upgrade_request(kTarget, standard_headers(origin, running.port())));
         EXPECT_EQ(client.read_until_closed(), "HTTP/1.1 403 Forbidden\r\n\r\nyetkisiz");
     }
     EXPECT_EQ(kBridgeRefusal.size(), 34u);
     RawClient broken(running.port());
-    broken.send(upgrade_request(kTarget, replaced(standard_headers(), "Sec-WebSocket-Version", "Sec-WebSocket-Version: 8")));
+    broken.send(upgrade_request(kTarget, replaced(standard_headers(kOrigin, running.port()), "Sec-WebSocket-Version",
+                                                  "Sec-WebSocket-Version: 8")));
     EXPECT_EQ(broken.read_until_closed(), "") << "a failed RFC 6455 check gets no answer";
     EXPECT_TRUE(running.bridge->clients.copy().empty());
     EXPECT_TRUE(running.events.names().empty());
@@ -99,7 +108,7 @@ TEST(BridgeUpgrade, AcceptedAnswerIsTheStandardOneWithoutExtensions)
 {
     RunningBridge running;
     RawClient client(running.port());
-    client.send(upgrade_request(kTarget, standard_headers()));
+    client.send(upgrade_request(kTarget, standard_headers(kOrigin, running.port())));
     // The 101 answer, then the first state message in a frame.
     std::string answer = client.read_for(1s);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 101 Switching Protocols\r\n"));
@@ -115,7 +124,7 @@ TEST(BridgeUpgrade, RequestArrivingAfterTheConnectIsAnsweredAtOnce)
     RunningBridge running;
     RawClient client(running.port());
     std::this_thread::sleep_for(100ms);
-    client.send(upgrade_request(kTarget, standard_headers()));
+    client.send(upgrade_request(kTarget, standard_headers(kOrigin, running.port())));
     EXPECT_TRUE(client.read_for(1s).starts_with("HTTP/1.1 101 Switching Protocols\r\n"));
 }
 
@@ -236,13 +245,121 @@ TEST(BridgeSession, StalledClientIsEnded)
     RawClient client(running.port());
     int small = 4096;
     ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    client.send(upgrade_request(kTarget, standard_headers()));
+    client.send(upgrade_request(kTarget, standard_headers(kOrigin, running.port())));
     ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 1; }));
 
     std::vector<std::string> many(20'000, "some-long-domain-name-to-fill-buffers.example");
     for (int i = 0; i < 40; ++i)
         set_bridge_domains(*running.bridge, many);
     EXPECT_TRUE(eventually([&] { return running.bridge->clients.copy().empty(); }, 15s));
+}
+
+TEST(BridgeSession, SessionThatLeavesAPingUnansweredIsClosed)
+{
+    BridgeLimits limits;
+    limits.silence_limit = 300ms;
+    RunningBridge running(limits);
+    RawClient silent(running.port()); // upgraded, but never answers anything
+    silent.send(upgrade_request(kTarget, standard_headers(kOrigin, running.port())));
+    std::optional<std::string> seen = silent.read_until_closed(3s);
+    ASSERT_TRUE(seen) << "closed for its silence";
+    EXPECT_NE(seen->find("\x89\x00"), std::string::npos) << "after a ping";
+
+    WsClient live(running.port(), kTarget, kOrigin); // its client answers pings while it reads
+    ASSERT_TRUE(live.ok());
+    EXPECT_FALSE(live.closed_by_server(1500ms));
+    EXPECT_EQ(running.bridge->clients.copy().size(), 1u);
+}
+
+// At the connection cap a session that has not yet shown a live extension
+// at its end gives way to a new connection, after every connection still in
+// its handshake; a session that has is never pushed out.
+TEST(BridgeCap, SessionsGiveWayUntilTheirExtensionSpeaks)
+{
+    BridgeLimits limits;
+    limits.max_connections = 3;
+    RunningBridge running(limits);
+    const std::uint16_t port = running.port();
+    RawClient stalled(port);
+    stalled.send(upgrade_request(kTarget, standard_headers(kOrigin, port)));
+    ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 1; }));
+    WsClient live(port, kTarget, kOrigin);
+    ASSERT_TRUE(live.ok());
+    ASSERT_TRUE(live.next_text()); // the first state
+    live.send_text(R"({"type":"hello","browser":"Chromium"})");
+    ASSERT_TRUE(eventually([&] {
+        auto clients = running.bridge->clients.copy();
+        return clients.size() == 2 && clients[1].browser == "Chromium";
+    }));
+    RawClient idle(port);
+    ASSERT_TRUE(eventually([&] { return running.server->open_connections() == 3; }));
+
+    RawClient pairing(port); // takes the place of the idle one
+    pairing.send(pairing_request(port, {"X-Quor-Extension: 1"}));
+    EXPECT_EQ(pairing.read_until_closed(2s)->substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(idle.read_until_closed(1s), "");
+    EXPECT_EQ(running.bridge->clients.copy().size(), 2u);
+
+    RawClient stalled2(port);
+    stalled2.send(upgrade_request(kTarget, standard_headers(kOrigin, port)));
+    ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 3; }));
+    RawClient idle2(port); // no handshake left to end: the older stalled session goes
+    EXPECT_TRUE(stalled.read_until_closed(1s));
+    EXPECT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 2; }));
+    RawClient idle3(port); // a connection in its handshake goes before any session
+    EXPECT_EQ(idle2.read_until_closed(1s), "");
+    EXPECT_EQ(running.bridge->clients.copy().size(), 2u);
+
+    set_bridge_domains(*running.bridge, {"a.example"});
+    EXPECT_EQ(live.next_text(), R"({"domains":["a.example"],"endsAtMs":0,"focus":false,"type":"state"})");
+    auto clients = running.bridge->clients.copy();
+    ASSERT_EQ(clients.size(), 2u);
+    EXPECT_EQ(clients[0].browser, "Chromium");
+}
+
+TEST(BridgeCap, CapFullOfLiveExtensionsClosesANewConnectionAtOnce)
+{
+    BridgeLimits limits;
+    limits.max_connections = 1;
+    RunningBridge running(limits);
+    WsClient live(running.port(), kTarget, kOrigin);
+    ASSERT_TRUE(live.ok());
+    live.send_text(R"({"type":"ping"})");
+    ASSERT_TRUE(live.next_text());
+    ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 1; }));
+    std::this_thread::sleep_for(100ms); // the ping has been read
+    RawClient late(running.port());
+    EXPECT_EQ(late.read_until_closed(1s), "");
+    EXPECT_FALSE(live.closed_by_server(200ms));
+}
+
+TEST(BridgeCap, ExtensionGetsInWithinASecondPastHundredsOfIdleAndStalledConnections)
+{
+    RunningBridge running; // the program's own cap
+    const std::uint16_t port = running.port();
+    std::vector<std::unique_ptr<RawClient>> idle, stalled;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(std::make_unique<RawClient>(port));
+    for (int i = 0; i < 100; ++i) {
+        stalled.push_back(std::make_unique<RawClient>(port));
+        stalled.back()->send(upgrade_request(kTarget, standard_headers(kOrigin, port)));
+    }
+    ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() >= 50; }, 5s));
+
+    auto start = std::chrono::steady_clock::now();
+    RawClient pairing(port);
+    pairing.send(pairing_request(port, {"X-Quor-Extension: 1", "Origin: " + kOrigin}));
+    std::optional<std::string> answer = pairing.read_until_closed(1s);
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer->starts_with("HTTP/1.1 200 OK"));
+    std::string token = answer->substr(answer->size() - 32);
+    WsClient extension(port, "/ws?token=" + token, kOrigin);
+    ASSERT_TRUE(extension.ok());
+    std::optional<std::string> state = extension.next_text(1s);
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->ends_with(R"("type":"state"})"));
+    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 TEST(BridgeIncoming, ReadingTable)

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +40,11 @@ struct HostsApplyTest : ::testing::Test {
 
 TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
 {
-    ASSERT_EQ(apply({"a.com", "Bad.com", "b.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com", "-bad.com", "B.com"}), HOSTS_APPLY_DONE);
     std::string applied = read_text(hosts);
-    EXPECT_EQ(applied, USER_LINES + "\r\n" + hosts_block_text({"a.com", "b.com"}));
+    std::string block = hosts_block_text({"a.com", "b.com"});
+    // The file had no final line break and still has none.
+    EXPECT_EQ(applied, USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"a.com", "b.com"}));
 
     // The same request leaves the very same file in place.
@@ -46,8 +55,47 @@ TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
     EXPECT_EQ(before.st_ino, after.st_ino);
 
     ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), USER_LINES + "\r\n");
+    EXPECT_EQ(read_text(hosts), USER_LINES) << "the very bytes of before";
     EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
+}
+
+TEST_F(HostsApplyTest, TemporaryFilesOfAKilledRunAreRemovedNextTime)
+{
+    auto etc = hosts.parent_path();
+    for (const char* name : {"hosts.vornelix-Ab12Z9", "hosts.vornelix-000000"})
+        write_text(etc / name, "half written");
+    // Not of our pattern, or not a file: left alone.
+    for (const char* name : {"hosts.vornelix-Ab12Z", "hosts.vornelix-Ab12Z9x", "hosts.vornelix-Ab.2Z9", "other.vornelix-Ab12Z9"})
+        write_text(etc / name, "someone's");
+    std::filesystem::create_directories(etc / "hosts.vornelix-dir123");
+    ASSERT_EQ(apply({"a.com"}), HOSTS_APPLY_DONE);
+    EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-Ab12Z9"));
+    EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-000000"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 6);
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{"a.com"});
+}
+
+TEST_F(HostsApplyTest, HostsPathThatIsAPipeOrDeviceGivesFourAtOnce)
+{
+    std::filesystem::remove(hosts);
+    ASSERT_EQ(::mkfifo(hosts.c_str(), 0644), 0);
+    // Lets a reader stuck in opening the pipe go after a while.
+    std::thread unblock([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        int fd = ::open(hosts.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(apply({"a.com"}), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    unblock.join();
+    EXPECT_TRUE(std::filesystem::is_fifo(hosts));
+
+    auto device = dir / "zero";
+    std::filesystem::create_symlink("/dev/zero", device);
+    EXPECT_EQ(run_hosts_apply(request, device), HOSTS_APPLY_NOT_WRITTEN);
 }
 
 TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
@@ -111,6 +159,53 @@ TEST_F(HostsApplyTest, UnreadableOrUnwritableHostsGiveFour)
     EXPECT_EQ(run_hosts_apply(request, dir / "no-such-folder" / "hosts"), HOSTS_APPLY_NOT_WRITTEN);
 }
 
+// Two writers at once, many rounds, on a hosts file bound over another (the
+// in-place write path), in a child process with a private mount namespace.
+// Threads start each round together, so their runs overlap every time.
+TEST_F(HostsApplyTest, TwoWritersAtOnceNeverLeaveBlockLinesOutside)
+{
+    auto bound = dir / "bound-hosts";
+    write_text(bound, "127.0.0.1 localhost\n");
+    // Near in size, so that the two runs write at about the same moments.
+    std::vector<std::string> sites, pages;
+    for (int i = 0; i < 2000; ++i) {
+        sites.push_back("site" + std::to_string(i) + ".example");
+        if (i % 4 != 0)
+            pages.push_back("page" + std::to_string(i) + ".example");
+    }
+    write_text(dir / "sites.json", hosts_request_text(sites));
+    write_text(dir / "pages.json", hosts_request_text(pages));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(bound.c_str(), hosts.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        for (int round = 0; round < 100; ++round) {
+            std::atomic<int> ready{0};
+            auto writer = [&](const char* request) {
+                ready.fetch_add(1);
+                while (ready.load() < 2) { }
+                (void)run_hosts_apply(dir / request, hosts);
+            };
+            std::thread a(writer, "sites.json"), b(writer, "pages.json");
+            a.join();
+            b.join();
+            if (rewrite_hosts_text(read_text(hosts), {}) != "127.0.0.1 localhost\n")
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a round left block lines outside the markers";
+    EXPECT_EQ(rewrite_hosts_text(read_text(bound), {}), "127.0.0.1 localhost\n");
+}
+
 // The real program in its hosts-apply mode, in a private mount namespace
 // whose /etc is a temporary folder: the machine's hosts file is never seen.
 class HostsApplyProgram : public ::testing::Test {
@@ -147,12 +242,13 @@ TEST_F(HostsApplyProgram, AppliesAndRemovesThroughTheCommandLine)
     write_text(request, hosts_request_text({"a.com"}));
 
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string()), 0);
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    std::string block = hosts_block_text({"a.com"});
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(run(etc, "--hosts-apply"), 3);
     EXPECT_EQ(run(etc, "--hosts-apply " + (dir / "none.json").string()), 3);
     write_text(request, hosts_request_text({}));
     EXPECT_EQ(run(etc, "x --guardian y --hosts-apply " + request.string()), 0);
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n");
+    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES);
 }
 
 TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
@@ -166,7 +262,8 @@ TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
     auto request = dir / "req.json";
     write_text(request, hosts_request_text({"a.com"}));
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string(), file), 0);
-    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + hosts_block_text({"a.com"}));
+    std::string block = hosts_block_text({"a.com"});
+    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(read_text(etc / "hosts"), "bind target\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 1);
 }

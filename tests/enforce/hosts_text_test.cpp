@@ -66,7 +66,13 @@ TEST(HostsDomain, ValidityCases)
         {"a.", false},
         {".ab", false},
         {"abc", false},
-        {"Example.com", false},
+        {"Example.com", false}, // upper case is lower-cased before this test
+        {"-a.com", false},
+        {"a-.com", false},
+        {"a.-com", false},
+        {"a..com", false},
+        {"a.b.", false},
+        {"x--y.com", true},
         {"exa mple.com", false},
         {"ex_ample.com", false},
         {"exämple.com", false},
@@ -76,7 +82,8 @@ TEST(HostsDomain, ValidityCases)
     };
     for (const auto& [domain, valid] : cases)
         EXPECT_EQ(is_valid_domain(domain), valid) << domain;
-    EXPECT_EQ(valid_domains({"Example.com", "a", "b.com", "b.com"}), (std::vector<std::string>{"b.com", "b.com"}));
+    EXPECT_EQ(valid_domains({"Example.COM", "a", "b.com", "b.com", "-a.com", "a..com", "EXÄMPLE.com"}),
+              (std::vector<std::string>{"example.com", "b.com", "b.com"}));
 }
 
 TEST(HostsText, RewriteCases)
@@ -92,7 +99,14 @@ TEST(HostsText, RewriteCases)
     const Case cases[] = {
         {"empty file gets the block", "", {"a.com"}, BLOCK_A},
         {"no block, final newline", user, {"a.com"}, user + BLOCK_A},
-        {"no final newline gets CR LF first", "127.0.0.1 localhost", {"a.com"}, "127.0.0.1 localhost\r\n" + BLOCK_A},
+        {"no final newline: CR LF first, none after", "127.0.0.1 localhost", {"a.com"},
+         "127.0.0.1 localhost\r\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2)},
+        {"that block removed gives the bytes back", "127.0.0.1 localhost\r\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2), {},
+         "127.0.0.1 localhost"},
+        {"that block replaced keeps the ending", "x\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2), {"a.com"},
+         "x\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2)},
+        {"a user's own final line break stays", "x\r\n" + BLOCK_A, {}, "x\r\n"},
+        {"upper case lower-cased", "", {"A.COM"}, BLOCK_A},
         {"one block replaced", user + "# >>> Vornelix >>>\r\n127.0.0.1 x.com\r\n# <<< Vornelix <<<\r\n" + "::1 me\n",
          {"a.com"}, user + "::1 me\n" + BLOCK_A},
         {"two blocks removed", "# >>> Vornelix >>>\n1\n# <<< Vornelix <<<\n" + user + "# >>> Vornelix >>>\n2\n# <<< Vornelix <<<\n",
@@ -105,7 +119,7 @@ TEST(HostsText, RewriteCases)
         {"unclosed start with a block after", user + "# >>> Vornelix >>>\nkeep\n", {"a.com"}, user + "keep\n" + BLOCK_A},
         {"markers trimmed of spaces and tabs", " \t# >>> Vornelix >>>\t\r\nx\n  # <<< Vornelix <<<  \n", {}, ""},
         {"marker in another case is a user line", "# >>> VORNELIX >>>\n", {}, "# >>> VORNELIX >>>\n"},
-        {"invalid domains write no block", user + BLOCK_A, {"Example.com", "a"}, user},
+        {"invalid domains write no block", user + BLOCK_A, {"-a.com", "a", "a..com"}, user},
         {"duplicates kept", "", {"a.com", "a.com"}, BLOCK_A.substr(0, BLOCK_A.size() - 20) + BLOCK_A.substr(20)},
     };
     for (const auto& c : cases)
@@ -122,7 +136,8 @@ TEST(HostsText, BlockFormAndIdempotence)
     std::string user = "127.0.0.1 localhost\r\n# comment\n\n::1 ip6";
     std::string once = rewrite_hosts_text(user, {"a.com", "b.com"});
     EXPECT_EQ(rewrite_hosts_text(once, {"a.com", "b.com"}), once);
-    EXPECT_EQ(rewrite_hosts_text(once, {}), user + "\r\n");
+    EXPECT_EQ(rewrite_hosts_text(once, {}), user);
+    EXPECT_EQ(scan_hosts_text(once), (std::vector<std::string>{"a.com", "b.com"}));
 }
 
 TEST(HostsText, ScanCases)

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.size() > input.size())
             std::abort();
     }
-    vx::BridgeVerdict verdict = vx::judge_bridge_request(input, token);
+    vx::BridgeVerdict verdict = vx::judge_bridge_request(input, token, 47821);
     if (verdict == vx::BridgeVerdict::accept && input.find("token=" + token) == std::string_view::npos)
         std::abort();
     if (auto message = vx::read_incoming(input)) {

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
 #include "support/fakes.h"
 #include "util/file_io.h"
 
@@ -74,18 +83,111 @@ TEST(KeepAside, LoadsMissingAsFallbackAndKeepsBrokenFiles)
             return 7;
         return std::nullopt;
     };
-    EXPECT_EQ(load_or_keep_aside<int>(path, parse, 1), 1);
+    EXPECT_EQ(load_or_keep_aside<int>(path, 16, parse, 1), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "pet.json.broken"));
 
     write_text(path, "7");
-    EXPECT_EQ(load_or_keep_aside<int>(path, parse, 1), 7);
+    EXPECT_EQ(load_or_keep_aside<int>(path, 16, parse, 1), 7);
     EXPECT_TRUE(std::filesystem::exists(path));
 
     write_text(dir / "pet.json.broken", "older");
     write_text(path, "garbage");
-    EXPECT_EQ(load_or_keep_aside<int>(path, parse, 1), 1);
+    EXPECT_EQ(load_or_keep_aside<int>(path, 16, parse, 1), 1);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(read_text(dir / "pet.json.broken"), "garbage");
+}
+
+// Opens the write end of a pipe at `path` after `delay` and closes it, so
+// that a reader stuck in opening it comes loose instead of hanging the test.
+struct PipeUnblocker {
+    PipeUnblocker(std::filesystem::path path, std::chrono::milliseconds delay)
+        : thread([path, delay] {
+              std::this_thread::sleep_for(delay);
+              int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    ~PipeUnblocker() { thread.join(); }
+    std::thread thread;
+};
+
+TEST(KeepAside, AnythingButASmallRegularFileIsKeptAsideAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    } cases[] = {
+        {"folder", [](const auto& p) { std::filesystem::create_directories(p / "inside"); }, "not a regular file"},
+        {"pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"link to an endless device",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"too large", [](const auto& p) { write_text(p, std::string(17, '7')); }, "too large"},
+        {"unparsable", [](const auto& p) { write_text(p, "garbage"); }, "unreadable content"},
+    };
+    auto parse = [](std::string_view text) -> std::optional<int> {
+        if (text == "7")
+            return 7;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto path = dir / "settings.json";
+        c.make(path);
+        std::optional<PipeUnblocker> unblock;
+        if (std::filesystem::is_fifo(path))
+            unblock.emplace(path, std::chrono::seconds(3));
+        testing::internal::CaptureStderr();
+        auto start = std::chrono::steady_clock::now();
+        int loaded = load_or_keep_aside<int>(path, 16, parse, 1);
+        auto took = std::chrono::steady_clock::now() - start;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, 1) << c.name;
+        EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / "settings.json.broken"))) << c.name;
+        EXPECT_EQ(said, "settings.json kullanılamadı (" + std::string(c.why)
+                      + "); settings.json.broken olarak kenara alındı, varsayılanlarla başlanıyor\n")
+            << c.name;
+        // A new file can take the place again.
+        EXPECT_TRUE(write_file_atomic(path, "7")) << c.name;
+        EXPECT_EQ(load_or_keep_aside<int>(path, 16, parse, 1), 7) << c.name;
+    }
+}
+
+TEST(ReadRegularFile, ReadsUpToTheCapAndTellsWhyNot)
+{
+    TempDir dir;
+    write_text(dir / "f", "12345");
+    EXPECT_EQ(read_regular_file_capped(dir / "f", 5), "12345");
+    EXPECT_EQ(read_regular_file_capped(dir / "f", 4), std::unexpected(ReadFailure::too_large));
+    EXPECT_EQ(read_regular_file_capped(dir / "none", 4), std::unexpected(ReadFailure::missing));
+    EXPECT_EQ(read_regular_file_capped(dir.path(), 4), std::unexpected(ReadFailure::not_regular));
+    std::filesystem::create_symlink(dir / "f", dir / "link");
+    EXPECT_EQ(read_whole_file(dir / "link"), "12345");
+    EXPECT_EQ(read_whole_file(dir.path()), std::nullopt);
+}
+
+TEST(PrivateFolder, NewFolderIsOwnerOnlyAndAnExistingOneIsLeftAlone)
+{
+    TempDir dir;
+    auto folder = dir / "share" / "app";
+    ASSERT_TRUE(create_private_folder(folder));
+    struct stat st{};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto existing = dir / "existing";
+    std::filesystem::create_directories(existing);
+    ::chmod(existing.c_str(), 0755);
+    ASSERT_TRUE(create_private_folder(existing));
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+    write_text(dir / "file", "x");
+    EXPECT_FALSE(create_private_folder(dir / "file"));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/private_files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +32,8 @@ bool write_all(int fd, std::string_view text)
     return true;
 }
 
-// Reads the open descriptor whole.
-bool read_all(int fd, std::string& out)
+// Reads the open descriptor whole; false past `max_bytes`.
+bool read_all(int fd, std::string& out, std::size_t max_bytes = SIZE_MAX)
 {
     char buffer[65536];
     for (;;) {
@@ -41,6 +44,8 @@ bool read_all(int fd, std::string& out)
             return false;
         if (n == 0)
             return true;
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes)
+            return false;
         out.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -104,12 +109,16 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
 FileRead read_file_state(const std::filesystem::path& path)
 {
     FileRead result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe at the path can't hold the reader; only a
+    // regular file of a sane size is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result.state = errno == ENOENT ? ReadState::missing : ReadState::unreadable;
         return result;
     }
-    result.state = read_all(fd, result.text) ? ReadState::ok : ReadState::unreadable;
+    struct stat st{};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSystemFileBytes;
+    result.state = regular && read_all(fd, result.text, static_cast<std::size_t>(kMaxSystemFileBytes)) ? ReadState::ok : ReadState::unreadable;
     ::close(fd);
     if (result.state != ReadState::ok)
         result.text.clear();
@@ -143,17 +152,69 @@ bool cannot_be_replaced(int err)
 
 } // namespace
 
-std::expected<void, std::string> replace_file_content(const std::filesystem::path& requested, std::string_view text)
+namespace {
+
+// The file a link at `requested` points to; `requested` itself when missing.
+std::filesystem::path resolved(const std::filesystem::path& requested)
 {
     std::error_code ec;
     std::filesystem::path path = std::filesystem::canonical(requested, ec);
-    if (ec)
-        path = requested; // missing: created below
+    return ec ? requested : path;
+}
+
+constexpr std::string_view kReplacementMark = ".vornelix-";
+
+} // namespace
+
+UpdateLock::~UpdateLock()
+{
+    if (handle_ >= 0)
+        ::close(handle_); // closing releases the lock
+}
+
+std::expected<UpdateLock, std::string> lock_for_update(const std::filesystem::path& requested)
+{
+    std::filesystem::path folder = resolved(requested).parent_path();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(error_text(errno));
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        int err = errno;
+        ::close(fd);
+        return std::unexpected(error_text(err));
+    }
+    return UpdateLock(fd);
+}
+
+void remove_stale_replacements(const std::filesystem::path& requested)
+{
+    std::filesystem::path path = resolved(requested);
+    std::string prefix = path.filename().string() + std::string(kReplacementMark);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path.parent_path(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        // mkostemp's six characters, nothing more: never a file of anyone else.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+            continue;
+        bool alnum = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                 [](unsigned char c) { return std::isalnum(c) != 0; });
+        struct stat st{};
+        if (alnum && ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(it->path().c_str());
+    }
+}
+
+std::expected<void, std::string> replace_file_content(const std::filesystem::path& requested, std::string_view text)
+{
+    std::filesystem::path path = resolved(requested); // missing: created below
 
     struct stat old{};
     bool existed = ::stat(path.c_str(), &old) == 0;
 
-    std::string temp = path.string() + ".vornelix-XXXXXX";
+    std::string temp = path.string() + std::string(kReplacementMark) + "XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
