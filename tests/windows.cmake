@@ -22,3 +22,13 @@ add_test(NAME program COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tes
 set_tests_properties(program PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
 # The process table's test follows descendants the watcher's way.
 target_link_libraries(test_platform PRIVATE vx_enforce)
+
+# The enforcement on the system's own processes.
+file(GLOB vx_enforce_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/enforce/windows/*.cpp)
+add_executable(test_enforce_windows ${vx_enforce_test_sources})
+target_link_libraries(test_enforce_windows PRIVATE vx_enforce vx_test_support GTest::gmock_main)
+target_include_directories(test_enforce_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_dependencies(test_enforce_windows vx_standin)
+target_compile_definitions(test_enforce_windows PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
+add_test(NAME enforce COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_enforce_windows>)
+set_tests_properties(enforce PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
