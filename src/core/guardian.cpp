@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 
+#include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
 #include "util/decimal.h"
@@ -116,7 +117,7 @@ void ensure_guardian(ProcessControl* processes, const std::filesystem::path& dat
         return;
     auto copy = guardian_copy_path(data_dir);
     std::filesystem::path program = refresh_guardian_copy(*exe, copy) ? copy : *exe;
-    (void)processes->spawn_detached(program, {"--guardian", data_dir.string()});
+    (void)processes->spawn_detached(program, {"--guardian", exact_path_text(data_dir)});
 }
 
 void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker)

@@ -5,6 +5,7 @@
 #include "core/guardian.h"
 #include "core/session_marker.h"
 #include "platform/executable_name.h"
+#include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
 #include "util/unicode.h"
@@ -14,7 +15,7 @@ namespace vx {
 void run_guardian(const std::string& data_dir_text, ProcessControl& processes, const Clock& clock,
                   const std::function<void()>& sleep)
 {
-    const std::filesystem::path data_dir(data_dir_text);
+    const std::filesystem::path data_dir = path_from_text(data_dir_text);
     // One guardian per data folder: the lock decides, and dies with us.
     auto lock = processes.try_lock(guardian_lock_path(data_dir));
     if (!lock)
@@ -40,7 +41,7 @@ void run_guardian(const std::string& data_dir_text, ProcessControl& processes, c
         std::uint64_t since = now > last_restart ? now - last_restart : 0;
         if (since < GUARDIAN_RESTART_SPACING_MS)
             continue;
-        (void)processes.spawn_detached(marker->exe, {"--minimized"});
+        (void)processes.spawn_detached(path_from_text(marker->exe), {"--minimized"});
         last_restart = now;
     }
 

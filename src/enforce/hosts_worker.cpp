@@ -9,6 +9,7 @@
 #include "platform/elevation.h"
 #include "platform/event_names.h"
 #include "platform/event_sink.h"
+#include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "platform/private_files.h"
 #include "util/lang.h"
@@ -27,7 +28,7 @@ std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& pr
     auto request = write_private_temp_file("quor-hosts-", ".json", hosts_request_text(domains));
     if (!request)
         return not_run(request.error());
-    auto code = run_elevated(*exe, {"--hosts-apply", request->string()});
+    auto code = run_elevated(*exe, {"--hosts-apply", exact_path_text(*request)});
     // A request left behind is a private temporary file; the run's outcome
     // is what the user needs to hear about.
     std::error_code ignored;

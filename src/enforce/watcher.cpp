@@ -47,23 +47,35 @@ bool rule_matches(const WatchRule& rule, std::string_view image_name, const std:
 std::vector<std::uint32_t> find_descendants(const std::vector<ProcessEntry>& processes,
                                             const std::unordered_set<std::uint32_t>& matched)
 {
-    std::unordered_map<std::uint32_t, std::uint32_t> parent_of;
-    parent_of.reserve(processes.size());
+    std::unordered_map<std::uint32_t, const ProcessEntry*> by_pid;
+    by_pid.reserve(processes.size());
     for (const auto& p : processes)
-        if (p.parent)
-            parent_of.emplace(p.pid, *p.parent);
+        by_pid.emplace(p.pid, &p);
+    // A parent id outlives its process and may be given to a later one; a
+    // process started after the child is not its parent.
+    auto parent_of = [&](const ProcessEntry& child) -> const ProcessEntry* {
+        if (!child.parent)
+            return nullptr;
+        auto found = by_pid.find(*child.parent);
+        if (found == by_pid.end())
+            return nullptr;
+        const ProcessEntry* parent = found->second;
+        if (child.created && parent->created && *parent->created > *child.created)
+            return nullptr;
+        return parent;
+    };
     std::vector<std::uint32_t> descendants;
-    for (const auto& [pid, parent] : parent_of) {
-        std::uint32_t ancestor = parent;
+    for (const auto& p : processes) {
+        const ProcessEntry* child = &p;
         for (int level = 1; level <= MAX_ANCESTORS; ++level) {
-            if (matched.contains(ancestor)) {
-                descendants.push_back(pid);
+            const ProcessEntry* ancestor = parent_of(*child);
+            if (!ancestor)
+                break;
+            if (matched.contains(ancestor->pid)) {
+                descendants.push_back(p.pid);
                 break;
             }
-            auto up = parent_of.find(ancestor);
-            if (up == parent_of.end())
-                break;
-            ancestor = up->second;
+            child = ancestor;
         }
     }
     return descendants;

@@ -17,6 +17,11 @@ struct ProcessEntry {
     std::string image_name;
     // The full executable path, when it can be read.
     std::optional<std::string> path;
+    // When the process started, in the system's own units: compared only
+    // with other entries of the same table, to tell a true child from a
+    // process that inherited a reused parent id. Read with the parents,
+    // where the system keeps parent ids that can go stale.
+    std::optional<std::uint64_t> created;
     friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <sys/wait.h>
 
 #include "core/guardian.h"
@@ -69,6 +70,35 @@ TEST(WatcherDescendants, SeventeenLevelsDownAndNoFurther)
     list[9].parent = 99;
     found = find_descendants(list, {1});
     EXPECT_EQ(found.size(), 8u);
+}
+
+TEST(WatcherDescendants, AParentIdTakenByALaterProcessIsNotFollowed)
+{
+    // 1 is matched; 2 its child; 3 a child of 2. Start times decide
+    // whether an id still names the parent.
+    struct Case {
+        std::optional<std::uint64_t> matched, child, grandchild;
+        std::vector<std::uint32_t> found;
+    };
+    const Case cases[] = {
+        {100, 200, 300, {2, 3}},
+        {100, 100, 100, {2, 3}},                   // started in the same tick
+        {250, 200, 300, {}},                       // 1's id was reused after 2 started
+        {100, 300, 200, {2}},                      // 2's id was reused after 3 started
+        {std::nullopt, 200, 300, {2, 3}},          // unknown times: the id decides
+        {250, std::nullopt, 300, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ProcessEntry> list{
+            {.pid = 1, .parent = std::nullopt, .image_name = "m.exe", .created = c.matched},
+            {.pid = 2, .parent = 1, .image_name = "c.exe", .created = c.child},
+            {.pid = 3, .parent = 2, .image_name = "g.exe", .created = c.grandchild},
+        };
+        auto found = find_descendants(list, {1});
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << c.matched.value_or(0) << " " << c.child.value_or(0) << " "
+                                  << c.grandchild.value_or(0);
+    }
 }
 
 TEST(WatcherMinutes, LeftCases)
@@ -184,7 +214,10 @@ TEST_F(WatcherTest, GraceForProgramsOpenAtThePhaseStartThenEnds)
     EXPECT_EQ(f.watch->copy().untilMs, 0u);
     EXPECT_TRUE(f.watch->copy().names.empty());
     // Descendants first; one report per rule however many processes it had.
-    EXPECT_EQ(control.end_attempts.front(), 602u);
+    // (Descendants come in no particular order.)
+    ASSERT_GE(control.end_attempts.size(), 2u);
+    EXPECT_EQ((std::set<std::uint32_t>{control.end_attempts[0], control.end_attempts[1]}),
+              (std::set<std::uint32_t>{601u, 602u}));
     EXPECT_EQ(blocked_payloads(), (std::vector<std::string>{R"({"rule_id":"steam","name":"Steam","kind":"app"})",
                                                             R"({"rule_id":"game","name":"Game","kind":"app"})"}));
     EXPECT_EQ(f.notifier.shown().back(),

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/elevation.h"
+#include "platform/path_text.h"
+#include "platform/private_files.h"
+#include "platform/windows/standin.h"
+#include "platform/windows/user_folders.h"
+#include "support/fakes.h"
+
+namespace vx {
+namespace {
+
+using test::read_text;
+using test::ScopedVariable;
+using test::TempDir;
+using test::write_text;
+
+TEST(WindowsPrivateFiles, RequestFilesAreNewEachTimeAndReadBackWhole)
+{
+    std::set<std::filesystem::path> paths;
+    for (int i = 0; i < 3; ++i) {
+        auto path = write_private_temp_file("quor-hosts-", ".json", R"({"domains":["example.com"]})");
+        ASSERT_TRUE(path) << path.error();
+        EXPECT_TRUE(path_text(path->filename()).starts_with("quor-hosts-"));
+        EXPECT_EQ(path->extension(), ".json");
+        EXPECT_EQ(read_regular_file(*path), R"({"domains":["example.com"]})");
+        paths.insert(*path);
+    }
+    EXPECT_EQ(paths.size(), 3u);
+    for (const auto& path : paths)
+        std::filesystem::remove(path);
+}
+
+TEST(WindowsPrivateFiles, ReadingTellsMissingFromUnreadableAndRefusesFolders)
+{
+    TempDir dir;
+    write_text(dir / "hosts", "127.0.0.1 localhost\r\n");
+    EXPECT_EQ(read_regular_file(dir / "hosts"), "127.0.0.1 localhost\r\n");
+    EXPECT_EQ(read_regular_file(dir.path()), std::nullopt);
+    EXPECT_EQ(read_regular_file(dir / "missing"), std::nullopt);
+
+    FileRead ok = read_file_state(dir / "hosts");
+    EXPECT_EQ(ok.state, ReadState::ok);
+    EXPECT_EQ(ok.text, "127.0.0.1 localhost\r\n");
+    EXPECT_EQ(read_file_state(dir / "missing").state, ReadState::missing);
+    EXPECT_EQ(read_file_state(dir / "no folder" / "hosts").state, ReadState::missing);
+    EXPECT_EQ(read_file_state(dir.path()).state, ReadState::unreadable);
+}
+
+TEST(WindowsPrivateFiles, ReplacingKeepsNothingBehind)
+{
+    TempDir dir;
+    auto hosts = dir / "hosts";
+    write_text(hosts, "old text that is longer");
+    ASSERT_TRUE(replace_file_content(hosts, "new"));
+    EXPECT_EQ(read_text(hosts), "new");
+    ASSERT_TRUE(replace_file_content(dir / "created", "block"));
+    EXPECT_EQ(read_text(dir / "created"), "block");
+    int files = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2);
+    auto failed = replace_file_content(dir / "no folder" / "hosts", "x");
+    ASSERT_FALSE(failed);
+    EXPECT_FALSE(failed.error().empty());
+}
+
+TEST(WindowsFolders, HostsFileFollowsSystemRootAndDataFolderFollowsAppData)
+{
+    {
+        ScopedVariable root(L"SystemRoot", L"D:\\Test Root");
+        EXPECT_EQ(system_hosts_file(), std::filesystem::path(L"D:\\Test Root\\System32\\drivers\\etc\\hosts"));
+    }
+    {
+        ScopedVariable root(L"SystemRoot", L"");
+        EXPECT_EQ(system_hosts_file(), std::filesystem::path(L"C:\\Windows\\System32\\drivers\\etc\\hosts"));
+    }
+    {
+        ScopedVariable data(L"APPDATA", L"C:\\Users\\Şükrü\\AppData\\Roaming");
+        EXPECT_EQ(roaming_app_data_folder(), std::filesystem::path(L"C:\\Users\\Şükrü\\AppData\\Roaming"));
+    }
+    ScopedVariable relative(L"APPDATA", L"relative\\folder");
+    auto known = roaming_app_data_folder();
+    EXPECT_TRUE(known.empty() || known.is_absolute()) << path_text(known);
+}
+
+TEST(WindowsPathText, RoundTripsWhatTheDataFolderMayHold)
+{
+    for (const char* text : {"C:\\Users\\Şükrü\\AppData\\Roaming\\com.sarn.quintarello", "D:\\a b\\𝄞.exe", ""}) {
+        auto path = path_from_text(text);
+        EXPECT_EQ(exact_path_text(path), text);
+    }
+    EXPECT_EQ(path_from_text("C:\\Ş").native(), std::wstring(L"C:\\\u015E"));
+    EXPECT_EQ(path_from_text("bad\xFF").native(), std::wstring(L"bad\uFFFD"));
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "enforce/hosts_block.h"
+#include "platform/path_text.h"
+#include "platform/windows/standin.h"
+#include "program/windows/program_runner.h"
+#include "shell/run_modes.h"
+#include "support/fakes.h"
+
+namespace vx {
+namespace {
+
+using test::read_text;
+using test::run_program;
+using test::TempDir;
+using test::write_text;
+
+constexpr std::string_view BLOCK = "# >>> Vornelix >>>\r\n"
+                                   "127.0.0.1 example.com\r\n::1 example.com\r\n"
+                                   "127.0.0.1 www.example.com\r\n::1 www.example.com\r\n"
+                                   "127.0.0.1 m.example.com\r\n::1 m.example.com\r\n"
+                                   "# <<< Vornelix <<<\r\n";
+
+// A system folder of the test's own, named by SystemRoot. Wine sets
+// SystemRoot afresh in every process it starts, so the mode that writes
+// runs here, through the program's own entry; vornelix.exe itself runs the
+// cases that never reach the hosts file.
+struct HostsModeTest : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path root = std::filesystem::absolute(dir / "Windows Root").make_preferred();
+    std::filesystem::path hosts = root / "System32" / "drivers" / "etc" / "hosts";
+    test::ScopedVariable system_root{L"SystemRoot", root.native()};
+
+    void SetUp() override { std::filesystem::create_directories(hosts.parent_path()); }
+
+    int apply(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "vornelix.exe");
+        return run_headless_mode(args).value_or(-1);
+    }
+    int apply_in_program(const std::vector<std::string>& args)
+    {
+        auto run = run_program(test::program_path(), args);
+        EXPECT_TRUE(run) << "vornelix.exe did not start";
+        return run ? run->code : -1;
+    }
+    std::filesystem::path request(std::string_view text, std::string_view name = "request.json")
+    {
+        auto path = std::filesystem::absolute(dir.path() / path_from_text(name));
+        std::filesystem::create_directories(path.parent_path());
+        write_text(path, text);
+        return path;
+    }
+};
+
+TEST_F(HostsModeTest, WritesTheBlockOnceAndRemovesIt)
+{
+    const std::string own = "127.0.0.1 localhost\r\n# mine";
+    write_text(hosts, own);
+    // A request path with a space and letters beyond ASCII arrives whole.
+    auto add = request(R"({"domains":["example.com","Bad.com"]})", "Şükrü folder/add.json");
+    EXPECT_EQ(apply({"--hosts-apply", path_text(add)}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
+    EXPECT_EQ(apply({"--guardian", "x", "--hosts-apply", path_text(add)}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
+    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{"example.com"});
+
+    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":[]})"))}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(read_text(hosts), own + "\r\n");
+}
+
+TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)
+{
+    write_text(hosts, "127.0.0.1 localhost\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"--hosts-apply"}, HOSTS_APPLY_BAD_REQUEST},
+        {{"--hosts-apply", path_text(dir / "missing.json")}, HOSTS_APPLY_BAD_REQUEST},
+        {{"--hosts-apply", path_text(request(R"({"domains":"example.com"})", "bad.json"))}, HOSTS_APPLY_BAD_REQUEST},
+        {{"--hosts-apply", path_text(std::filesystem::absolute(dir.path()))}, HOSTS_APPLY_BAD_REQUEST},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(apply(c.args), c.code) << (c.args.size() > 1 ? c.args[1] : "no request");
+        EXPECT_EQ(apply_in_program(c.args), c.code) << (c.args.size() > 1 ? c.args[1] : "no request");
+    }
+    EXPECT_EQ(read_text(hosts), "127.0.0.1 localhost\r\n");
+
+    // No folder to write the hosts file in.
+    std::filesystem::remove_all(root / "System32");
+    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":["example.com"]})"))}), HOSTS_APPLY_NOT_WRITTEN);
+}
+
+TEST(ProgramNormalStart, SaysInOneLineThatItHasNoWindowHost)
+{
+    auto run = run_program(test::program_path(), {});
+    ASSERT_TRUE(run);
+    EXPECT_NE(run->code, 0);
+    EXPECT_NE(run->error_output.find("no window host"), std::string::npos) << run->error_output;
+    EXPECT_EQ(std::count(run->error_output.begin(), run->error_output.end(), '\n'), 1) << run->error_output;
+
+    // --guardian without its folder ends at once, successfully.
+    run = run_program(test::program_path(), {"--guardian"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->code, 0);
+}
+
+} // namespace
+} // namespace vx
