@@ -19,3 +19,16 @@ vx_windows_tests(pickers_windows pickers/windows DEPS vx_pickers ole32 uuid shel
 enable_language(RC)
 target_sources(test_pickers_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pickers/windows/test_resources.rc)
 
+vx_windows_tests(account_windows account/windows DEPS vx_account)
+# The client's exchanges go to an HTTPS server on the loopback (openssl's
+# test server), started before the tests and stopped after them.
+set(vx_https_stand_in ${CMAKE_CURRENT_BINARY_DIR}/https-stand-in)
+add_test(NAME https_stand_in_start
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/account/windows/https_stand_in.sh start ${vx_https_stand_in})
+add_test(NAME https_stand_in_stop
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/account/windows/https_stand_in.sh stop ${vx_https_stand_in})
+set_tests_properties(https_stand_in_start PROPERTIES FIXTURES_SETUP https_stand_in)
+set_tests_properties(https_stand_in_stop PROPERTIES FIXTURES_CLEANUP https_stand_in)
+set_tests_properties(account_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;https_stand_in"
+                     ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
+
