@@ -15,3 +15,16 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/account/build_config.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/account/build_config.h @ONLY)
 target_include_directories(vx_account PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
+# The shell's Windows services that need no window host: the start-up
+# registration in the Run key.
+file(GLOB vx_shell_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/windows/*.cpp)
+add_library(vx_shell_windows STATIC ${vx_shell_windows_sources})
+target_link_libraries(vx_shell_windows PUBLIC vx_platform)
+
+# The browsers from the registry live in the enforcement layer; until that
+# layer is built here, they form a library of their own for their tests.
+if(NOT TARGET vx_enforce)
+  add_library(vx_enforce_browsers STATIC ${CMAKE_CURRENT_SOURCE_DIR}/enforce/browsers.cpp
+              ${CMAKE_CURRENT_SOURCE_DIR}/enforce/windows/browsers_registry.cpp)
+  target_link_libraries(vx_enforce_browsers PUBLIC vx_core)
+endif()

@@ -32,3 +32,10 @@ set_tests_properties(https_stand_in_stop PROPERTIES FIXTURES_CLEANUP https_stand
 set_tests_properties(account_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;https_stand_in"
                      ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
 
+if(TARGET vx_enforce)
+  set(vx_browsers_library vx_enforce)
+else()
+  set(vx_browsers_library vx_enforce_browsers)
+endif()
+vx_windows_tests(browsers_windows enforce/windows/browsers DEPS ${vx_browsers_library})
+vx_windows_tests(shell_windows shell/windows DEPS vx_shell_windows)
