@@ -36,19 +36,8 @@ std::optional<std::string> credential_text(std::string_view blob)
     for (std::size_t i = 0; i < blob.size(); i += 2)
         wide += static_cast<wchar_t>(static_cast<unsigned char>(blob[i]) | static_cast<unsigned char>(blob[i + 1]) << 8);
     // Strict: an unpaired surrogate makes the secret unreadable as text.
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        unsigned unit = static_cast<char16_t>(wide[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 >= wide.size())
-                return std::nullopt;
-            unsigned next = static_cast<char16_t>(wide[i + 1]);
-            if (next < 0xDC00 || next > 0xDFFF)
-                return std::nullopt;
-            ++i;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return std::nullopt;
-        }
-    }
+    if (!is_valid_utf16(wide))
+        return std::nullopt;
     return utf8_from_utf16(wide);
 }
 

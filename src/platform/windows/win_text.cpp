@@ -45,6 +45,24 @@ std::string utf8_from_utf16(std::wstring_view text)
     return out;
 }
 
+bool is_valid_utf16(std::wstring_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned unit = static_cast<char16_t>(text[i]);
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= text.size())
+                return false;
+            unsigned next = static_cast<char16_t>(text[i + 1]);
+            if (next < 0xDC00 || next > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 std::string utf8_from_utf16_buffer(const wchar_t* buffer, std::size_t units)
 {
     std::size_t length = 0;
@@ -82,6 +100,8 @@ std::optional<std::string> environment_text(const wchar_t* name)
     if (written >= needed || (written == 0 && GetLastError() != ERROR_SUCCESS))
         return std::nullopt;
     buffer.resize(written);
+    if (!is_valid_utf16(buffer))
+        return std::nullopt;
     return utf8_from_utf16(buffer);
 }
 

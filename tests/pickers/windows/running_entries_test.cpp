@@ -9,6 +9,8 @@
 
 #include "pickers/running_apps.h"
 
+#include <windows.h>
+
 namespace vx {
 namespace {
 
@@ -62,6 +64,45 @@ TEST(RunningEntries, WindowsPathsAndFolders)
             {"vornelix", "vornelix.exe", "C:\\Own\\vornelix.exe"},
         };
         EXPECT_EQ(list, expected) << system;
+    }
+}
+
+// The wide environment, as the system holds it.
+class WideEnv {
+public:
+    WideEnv(const wchar_t* name, const std::wstring& value) : name_(name)
+    {
+        wchar_t old[1024];
+        DWORD length = GetEnvironmentVariableW(name, old, 1024);
+        if (length > 0 && length < 1024)
+            old_ = std::wstring(old, length);
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~WideEnv() { SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+
+private:
+    std::wstring name_;
+    std::optional<std::wstring> old_;
+};
+
+TEST(RunningEntries, WindowsFolderNamedOutsideTheAnsiCodePage)
+{
+    std::vector<ProcessEntry> processes = {
+        process(1, "D:\\\xC5\x9Eistem\\app.exe"),     // "D:\\Şistem", the folder "WINDIR" names
+        process(2, "C:\\Windows\\notepad.exe"),
+    };
+    {
+        WideEnv env(L"WINDIR", L"D:\\\u015Eistem");
+        std::vector<AppEntry> list = collect_running_apps(processes, 0);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].exe, "notepad.exe");
+    }
+    {
+        // Not valid Unicode: the default folder counts.
+        WideEnv env(L"WINDIR", std::wstring(L"D:\\") + static_cast<wchar_t>(0xD800));
+        std::vector<AppEntry> list = collect_running_apps(processes, 0);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].exe, "app.exe");
     }
 }
 
