@@ -21,7 +21,7 @@ start)
     "${#body}" "$body" >"$dir/answer"
   printf 'HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1/elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n' \
     >"$dir/moved"
-  port=$(( 40000 + $$ % 20000 ))
+  port=$(( 50000 + $$ % 10000 ))  # clear of the bridge's ports
   tries=0
   while :; do
     (cd "$dir" && exec setsid openssl s_server -accept "127.0.0.1:$port" -cert ca.pem -key ca.key -HTTP -quiet \
