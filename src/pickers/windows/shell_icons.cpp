@@ -15,8 +15,9 @@ bool usable(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// The colour pixels of an icon and, when they carry no alpha, its mask.
-std::optional<IconBitmap> icon_pixels(HICON icon)
+} // namespace
+
+std::optional<IconBitmap> icon_bitmap(HICON icon)
 {
     ICONINFO info{};
     if (!GetIconInfo(icon, &info))
@@ -51,8 +52,6 @@ std::optional<IconBitmap> icon_pixels(HICON icon)
     return result;
 }
 
-} // namespace
-
 std::optional<Pixels> read_bitmap_pixels(HBITMAP bitmap, int width, int height)
 {
     HDC screen = GetDC(nullptr);
@@ -81,7 +80,7 @@ std::optional<IconBitmap> ShellIconSource::load(const std::string& path)
     std::optional<IconBitmap> result;
     DWORD_PTR found = SHGetFileInfoW(wide.c_str(), FILE_ATTRIBUTE_NORMAL, &file, sizeof file, SHGFI_ICON);
     if (found != 0 && usable(file.hIcon)) {
-        result = icon_pixels(file.hIcon);
+        result = icon_bitmap(file.hIcon);
         DestroyIcon(file.hIcon);
     }
     if (SUCCEEDED(com))

@@ -14,6 +14,11 @@ namespace vx {
 // the bitmap can't be read.
 std::optional<Pixels> read_bitmap_pixels(HBITMAP bitmap, int width, int height);
 
+// An icon's colour pixels and, when they carry no alpha, its mask's; none
+// for an icon with only a mask, a side outside 1 to 512, or a bitmap that
+// can't be read. The icon stays the caller's.
+std::optional<IconBitmap> icon_bitmap(HICON icon);
+
 class ShellIconSource final : public IconSource {
 public:
     // One attempt: COM entered and left around it, every handle released.
