@@ -4,10 +4,15 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "util/unicode.h"
+
+#ifdef _WIN32
+#include "platform/windows/win_text.h"
+#endif
 
 namespace vx {
 
@@ -52,10 +57,16 @@ bool path_exists(std::string_view path)
 
 bool is_in_windows_dir(std::string_view path)
 {
-    std::string_view windows = "C:\\Windows";
+    std::string windows = "C:\\Windows";
+#ifdef _WIN32
+    // The wide environment: the narrow one is in the ANSI code page.
+    if (std::optional<std::string> value = environment_text(L"WINDIR"))
+        windows = *value;
+#else
     const char* value = std::getenv("WINDIR");
     if (value != nullptr && is_valid_utf8(value))
         windows = value;
+#endif
     return lower(path).starts_with(lower(windows));
 }
 

@@ -1,7 +1,6 @@
 #include "pickers/store_apps.h"
 
-#include <pugixml.hpp>
-
+#include "pickers/manifest_events.h"
 #include "platform/executable_name.h"
 #include "util/unicode.h"
 
@@ -10,93 +9,42 @@ namespace vx {
 namespace {
 
 constexpr std::string_view RESOURCE_PREFIX = "ms-resource:";
-constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-std::string_view local_name(std::string_view name)
+} // namespace
+
+std::string_view xml_local_name(std::string_view name)
 {
     std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// The document's events in order, as a streaming reader gives them.
-class ManifestReader {
-public:
-    Manifest manifest;
-
-    void element(const pugi::xml_node& node)
-    {
-        start(node);
-        for (const auto& child : node.children()) {
-            switch (child.type()) {
-            case pugi::node_element:
-                element(child);
-                break;
-            case pugi::node_pcdata:
-                text(child.value());
-                break;
-            default:
-                break;
-            }
-        }
-        // An end tag clears the mark, whether written out or implied.
-        in_framework_ = false;
-    }
-
-private:
-    bool in_framework_ = false;
-
-    void start(const pugi::xml_node& node)
-    {
-        std::string_view name = local_name(node.name());
-        if (name == "Identity") {
-            manifest.identity_name = xml_attr(node, "Name").value_or("");
-        } else if (name == "Framework") {
-            in_framework_ = true;
-        } else if (name == "Application") {
-            manifest.applications.push_back(ManifestApp{xml_attr(node, "Executable").value_or(""), "", false});
-        } else if (name == "VisualElements" && !manifest.applications.empty()) {
-            ManifestApp& app = manifest.applications.back();
-            app.display_name = xml_attr(node, "DisplayName").value_or("");
-            std::optional<std::string> entry = xml_attr(node, "AppListEntry");
-            app.hidden = entry && ascii_iequals(*entry, "none");
-        }
-    }
-
-    void text(std::string_view value)
-    {
-        if (in_framework_ && ascii_iequals(trim_white_space(value), "true"))
-            manifest.framework = true;
-        in_framework_ = false;
-    }
-};
-
-} // namespace
-
-std::optional<std::string> xml_attr(const pugi::xml_node& element, std::string_view name)
+void ManifestEvents::start(std::string_view name, const AttributeOf& attribute)
 {
-    for (const auto& attribute : element.attributes()) {
-        if (local_name(attribute.name()) == name)
-            return std::string(attribute.value());
+    std::string_view local = xml_local_name(name);
+    if (local == "Identity") {
+        manifest.identity_name = attribute("Name").value_or("");
+    } else if (local == "Framework") {
+        in_framework_ = true;
+    } else if (local == "Application") {
+        manifest.applications.push_back(ManifestApp{attribute("Executable").value_or(""), "", false});
+    } else if (local == "VisualElements" && !manifest.applications.empty()) {
+        ManifestApp& app = manifest.applications.back();
+        app.display_name = attribute("DisplayName").value_or("");
+        std::optional<std::string> entry = attribute("AppListEntry");
+        app.hidden = entry && ascii_iequals(*entry, "none");
     }
-    return std::nullopt;
 }
 
-Manifest read_manifest(std::string_view text)
+void ManifestEvents::end()
 {
-    while (text.starts_with(BOM))
-        text.remove_prefix(BOM.size());
-    pugi::xml_document document;
-    // Text made only of white space is kept: it is a text event that ends
-    // a framework element's reading like any other. A malformed document
-    // keeps the nodes read before the fault.
-    unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
-    ManifestReader reader;
-    for (const auto& child : document.children()) {
-        if (child.type() == pugi::node_element)
-            reader.element(child);
-    }
-    return reader.manifest;
+    in_framework_ = false;
+}
+
+void ManifestEvents::text(std::string_view value)
+{
+    if (in_framework_ && ascii_iequals(trim_white_space(value), "true"))
+        manifest.framework = true;
+    in_framework_ = false;
 }
 
 std::vector<std::string> resource_candidates(std::string_view reference, std::string_view identity_name)

@@ -2,6 +2,7 @@
 // File operations with care for who else can reach the file: private
 // request files in the temporary folder, and system files replaced whole.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -40,13 +41,14 @@ FileRead read_file_state(const std::filesystem::path& path);
 // writes it, so that two writers never interleave. Released when destroyed.
 class UpdateLock {
 public:
-    explicit UpdateLock(int handle) : handle_(handle) { }
+    // A descriptor on Linux, a HANDLE on Windows; -1 holds nothing.
+    explicit UpdateLock(std::intptr_t handle) : handle_(handle) { }
     UpdateLock(UpdateLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) { }
     UpdateLock& operator=(UpdateLock&&) = delete;
     ~UpdateLock();
 
 private:
-    int handle_;
+    std::intptr_t handle_;
 };
 
 // Waits for and takes the exclusive update lock of `path`: the lock of the

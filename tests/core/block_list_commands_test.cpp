@@ -196,6 +196,8 @@ TEST(AddCustomAppFromPath, FilesThatAreNoProgramsFollowTheImageNameRule)
 #endif
 }
 
+// The Linux desktop's picked files: launchers and programs without ".exe".
+#ifndef _WIN32
 // The platform's check decides what a picked file stands for: its refusal
 // is the answer, unchanged, and nothing is stored; a launcher's program is
 // stored under the launcher's name and matched by the program's image name.
@@ -230,6 +232,7 @@ TEST(AddCustomAppFromPath, ThePlatformsCheckOfThePickedFile)
     EXPECT_EQ(apps[1], (CustomApp{apps[1].id, "Game", "Game.Launcher.exe", std::nullopt, "/opt/games/Game.Launcher"}));
     EXPECT_EQ(asked.size(), 4u) << "an empty path is refused before the check";
 }
+#endif
 
 TEST(RemoveCustomApp, ExactIdOnly)
 {

@@ -304,7 +304,6 @@ TEST(Engine, MarkerRewrittenWhenIdleOnlyWhenItChanged)
 {
     CoreFixture f;
     const auto marker = f.dir / "session.json";
-    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     struct Step {
         const char* what;
         std::function<void()> before; // a change that writes the marker itself
@@ -325,10 +324,13 @@ TEST(Engine, MarkerRewrittenWhenIdleOnlyWhenItChanged)
     for (const Step& step : steps) {
         step.before();
         write_session_json(f.core->data_dir, f.core->guard.copy());
-        std::filesystem::last_write_time(marker, long_ago);
+        // A trailing space keeps the marker's meaning and shows a rewrite
+        // (file times are no help: replacing a file may keep its old time).
+        const std::string seen = test::read_text(marker) + " ";
+        test::write_text(marker, seen);
         step.after();
         engine.run(10);
-        bool rewritten = std::filesystem::exists(marker) && std::filesystem::last_write_time(marker) != long_ago;
+        bool rewritten = std::filesystem::exists(marker) && test::read_text(marker) != seen;
         EXPECT_EQ(rewritten, step.rewritten) << step.what;
         EXPECT_EQ(read_session_json(f.core->data_dir), f.core->guard.copy()) << step.what;
     }

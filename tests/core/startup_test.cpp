@@ -145,6 +145,7 @@ TEST(Startup, UnreadableMarkerResumesNothing)
     EXPECT_FALSE(core->session.copy().running);
 }
 
+#ifndef _WIN32
 TEST(Startup, CreatesTheDataFolderForThisUserOnly)
 {
     Startup s;
@@ -155,6 +156,7 @@ TEST(Startup, CreatesTheDataFolderForThisUserOnly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(std::filesystem::is_regular_file(s.data_dir / "settings.json"));
 }
+#endif
 
 TEST(Startup, DataFileThatIsAFolderIsKeptAsideAndTheStartGoesOn)
 {

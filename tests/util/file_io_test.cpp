@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <functional>
@@ -97,6 +99,8 @@ TEST(KeepAside, LoadsMissingAsFallbackAndKeepsBrokenFiles)
     EXPECT_EQ(read_text(dir / "pet.json.broken"), "garbage");
 }
 
+// Pipes, device links and permission bits are the POSIX side's cases.
+#ifndef _WIN32
 // Opens the write end of a pipe at `path` after `delay` and closes it, so
 // that a reader stuck in opening it comes loose instead of hanging the test.
 struct PipeUnblocker {
@@ -189,6 +193,8 @@ TEST(PrivateFolder, NewFolderIsOwnerOnlyAndAnExistingOneIsLeftAlone)
     write_text(dir / "file", "x");
     EXPECT_FALSE(create_private_folder(dir / "file"));
 }
+
+#endif
 
 } // namespace
 } // namespace vx

@@ -169,7 +169,7 @@ constexpr std::string_view kReplacementMark = ".vornelix-";
 UpdateLock::~UpdateLock()
 {
     if (handle_ >= 0)
-        ::close(handle_); // closing releases the lock
+        ::close(static_cast<int>(handle_)); // closing releases the lock
 }
 
 std::expected<UpdateLock, std::string> lock_for_update(const std::filesystem::path& requested)

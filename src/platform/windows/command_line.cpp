@@ -4,7 +4,8 @@
 
 #include <shellapi.h>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/win_text.h"
 
 namespace vx {
 
@@ -16,7 +17,7 @@ std::vector<std::string> process_arguments()
     if (!argv)
         return args;
     for (int i = 0; i < count; ++i)
-        args.push_back(win::narrow(argv[i]));
+        args.push_back(utf8_from_utf16(argv[i]));
     LocalFree(argv);
     return args;
 }
@@ -29,7 +30,7 @@ bool write_line(HANDLE handle, std::string_view line)
         return false;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
-        std::wstring text = win::widen(line) + L"\r\n";
+        std::wstring text = utf16_from_utf8(line) + L"\r\n";
         DWORD written = 0;
         return WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     }
@@ -54,7 +55,7 @@ void tell_user(std::string_view line)
         if (written)
             return;
     }
-    MessageBoxW(nullptr, win::widen(line).c_str(), L"Vornelix", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(nullptr, utf16_from_utf8(line).c_str(), L"Vornelix", MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace vx

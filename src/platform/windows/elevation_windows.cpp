@@ -4,7 +4,8 @@
 
 #include "platform/path_text.h"
 #include "platform/windows/elevation_script.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/win_text.h"
 #include "platform/windows/win_spawn.h"
 
 namespace vx {
@@ -17,9 +18,9 @@ std::string argument_string(const std::vector<std::string>& args)
     for (const auto& arg : args) {
         if (!line.empty())
             line += L' ';
-        line += quote_argument(widen(arg));
+        line += quote_argument(utf16_from_utf8(arg));
     }
-    return narrow(line);
+    return utf8_from_utf16(line);
 }
 
 std::expected<int, std::string> run_through_powershell(const std::filesystem::path& powershell,

@@ -4,9 +4,12 @@
 
 #include <sddl.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <vector>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/win_text.h"
 #include "util/uuid.h"
 
 namespace vx {
@@ -57,7 +60,7 @@ std::wstring unique_part()
 {
     auto id = uuid_v4_hex();
     std::string text = id ? id->substr(0, 16) : std::to_string(GetTickCount64());
-    return win::widen(std::to_string(GetCurrentProcessId()) + "-" + text);
+    return utf16_from_utf8(std::to_string(GetCurrentProcessId()) + "-" + text);
 }
 
 // Full access for this user and reading for the administrators (the
@@ -107,15 +110,15 @@ std::expected<std::filesystem::path, std::string> write_private_temp_file(std::s
     if (!descriptor)
         return std::unexpected(win::last_error_text("making a private file's permissions"));
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-    std::filesystem::path path = folder / (win::widen(prefix) + unique_part() + win::widen(suffix));
+    std::filesystem::path path = folder / (utf16_from_utf8(prefix) + unique_part() + utf16_from_utf8(suffix));
     // CREATE_NEW: never an existing file, nor one a link points to.
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
     DWORD create_error = GetLastError();
     LocalFree(descriptor);
     if (!file)
-        return std::unexpected(win::error_text("creating " + win::narrow(path.native()), create_error));
+        return std::unexpected(win::error_text("creating " + utf8_from_utf16(path.native()), create_error));
     if (!write_all(file.value, text)) {
-        std::string error = win::last_error_text("writing " + win::narrow(path.native()));
+        std::string error = win::last_error_text("writing " + utf8_from_utf16(path.native()));
         CloseHandle(file.value);
         file.value = INVALID_HANDLE_VALUE;
         DeleteFileW(path.c_str());
@@ -165,18 +168,80 @@ std::expected<void, std::string> write_in_place(const std::filesystem::path& pat
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
     if (!file)
-        return std::unexpected(win::last_error_text("opening " + win::narrow(path.native())));
+        return std::unexpected(win::last_error_text("opening " + utf8_from_utf16(path.native())));
     if (!write_all(file.value, text) || !SetEndOfFile(file.value) || !FlushFileBuffers(file.value))
-        return std::unexpected(win::last_error_text("writing " + win::narrow(path.native())));
+        return std::unexpected(win::last_error_text("writing " + utf8_from_utf16(path.native())));
     return {};
 }
 
 } // namespace
 
+namespace {
+
+constexpr std::wstring_view kReplacementMark = L".vornelix-";
+
+// Whether `name` is one of replace_file_content's temporary names for a
+// file named `file`: the mark, a process id, a dash and 16 hex digits.
+bool is_replacement_of(std::wstring_view name, std::wstring_view file)
+{
+    std::wstring prefix = std::wstring(file) + std::wstring(kReplacementMark);
+    if (!name.starts_with(prefix))
+        return false;
+    std::wstring_view rest = name.substr(prefix.size());
+    std::size_t dash = rest.find(L'-');
+    if (dash == 0 || dash == std::wstring_view::npos || rest.size() - dash - 1 != 16)
+        return false;
+    auto digits = rest.substr(0, dash);
+    auto hex = rest.substr(dash + 1);
+    return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })
+        && std::all_of(hex.begin(), hex.end(), [](wchar_t c) { return std::iswxdigit(c) != 0; });
+}
+
+} // namespace
+
+UpdateLock::~UpdateLock()
+{
+    if (handle_ != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_)); // closing releases the lock
+}
+
+// The lock is a byte range of a lock file beside the shared file, in a folder
+// only administrators can write for the hosts file; it is never removed, so
+// every writer locks the same file.
+std::expected<UpdateLock, std::string> lock_for_update(const std::filesystem::path& path)
+{
+    std::filesystem::path lock_path = path.parent_path() / (path.filename().native() + L".vornelix-lock");
+    HANDLE file = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::unexpected(win::last_error_text("opening " + utf8_from_utf16(lock_path.native())));
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        std::string error = win::last_error_text("locking " + utf8_from_utf16(lock_path.native()));
+        CloseHandle(file);
+        return std::unexpected(error);
+    }
+    return UpdateLock(reinterpret_cast<std::intptr_t>(file));
+}
+
+void remove_stale_replacements(const std::filesystem::path& path)
+{
+    std::wstring file = path.filename().native();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path.parent_path(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (!is_replacement_of(it->path().filename().native(), file))
+            continue;
+        std::error_code kind_error;
+        if (it->is_regular_file(kind_error) && !it->is_symlink(kind_error))
+            DeleteFileW(it->path().c_str());
+    }
+}
+
 std::expected<void, std::string> replace_file_content(const std::filesystem::path& path, std::string_view text)
 {
     std::wstring name = path.filename().native();
-    std::filesystem::path temp = path.parent_path() / (name + L".vornelix-" + unique_part());
+    std::filesystem::path temp = path.parent_path() / (name + std::wstring(kReplacementMark) + unique_part());
     bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
@@ -184,10 +249,10 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
         // A folder that takes no new file: the file itself may still be writable.
         if (existed && error == ERROR_ACCESS_DENIED)
             return write_in_place(path, text);
-        return std::unexpected(win::error_text("creating " + win::narrow(temp.native()), error));
+        return std::unexpected(win::error_text("creating " + utf8_from_utf16(temp.native()), error));
     }
     bool ok = write_all(file.value, text) && FlushFileBuffers(file.value);
-    std::string error = ok ? std::string() : win::last_error_text("writing " + win::narrow(temp.native()));
+    std::string error = ok ? std::string() : win::last_error_text("writing " + utf8_from_utf16(temp.native()));
     CloseHandle(file.value);
     file.value = INVALID_HANDLE_VALUE;
     if (ok) {
@@ -195,7 +260,7 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
         ok = existed ? ReplaceFileW(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                      : MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
         if (!ok)
-            error = win::last_error_text("replacing " + win::narrow(path.native()));
+            error = win::last_error_text("replacing " + utf8_from_utf16(path.native()));
     }
     if (!ok) {
         DeleteFileW(temp.c_str());

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/process_snapshot.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/win_spawn.h"
 #include "util/unicode.h"
 

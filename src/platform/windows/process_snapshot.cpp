@@ -4,7 +4,8 @@
 
 #include <tlhelp32.h>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/win_text.h"
 
 namespace vx::win {
 
@@ -18,7 +19,7 @@ void read_details(ProcessEntry& entry, WithParents parents)
     wchar_t buffer[32768];
     DWORD size = static_cast<DWORD>(std::size(buffer));
     if (QueryFullProcessImageNameW(process, 0, buffer, &size))
-        entry.path = narrow(std::wstring_view(buffer, size));
+        entry.path = utf8_from_utf16(std::wstring_view(buffer, size));
     if (parents == WithParents::yes) {
         FILETIME created{}, exited{}, kernel{}, user{};
         if (GetProcessTimes(process, &created, &exited, &kernel, &user))
@@ -46,7 +47,7 @@ ProcessEntry entry_of(const PROCESSENTRY32W& item, WithParents parents)
 {
     ProcessEntry entry;
     entry.pid = item.th32ProcessID;
-    entry.image_name = narrow(item.szExeFile);
+    entry.image_name = utf8_from_utf16(item.szExeFile);
     if (parents == WithParents::yes && item.th32ParentProcessID != 0)
         entry.parent = item.th32ParentProcessID;
     read_details(entry, parents);

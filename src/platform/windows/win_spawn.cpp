@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/win_text.h"
 
 namespace vx::win {
 
@@ -36,7 +37,7 @@ std::wstring command_line(const std::filesystem::path& program, const std::vecto
 {
     std::wstring line = quote_argument(program.native());
     for (const auto& arg : args)
-        line += L' ' + quote_argument(widen(arg));
+        line += L' ' + quote_argument(utf16_from_utf8(arg));
     return line;
 }
 
@@ -79,8 +80,8 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
         FreeEnvironmentStringsW(block);
     }
     for (const auto& [name, value] : extra) {
-        std::wstring wide_name = widen(name);
-        entries[upper(wide_name)] = wide_name + L'=' + widen(value);
+        std::wstring wide_name = utf16_from_utf8(name);
+        entries[upper(wide_name)] = wide_name + L'=' + utf16_from_utf8(value);
     }
     std::wstring out;
     for (const auto& [key, entry] : entries) {
@@ -113,7 +114,7 @@ std::expected<Started, std::string> start(const std::filesystem::path& program, 
     // forbids leaving it still gets the program started.
     bool ok = detach == Detach::yes ? (create(CREATE_BREAKAWAY_FROM_JOB) || create(0)) : create(0);
     if (!ok)
-        return std::unexpected(last_error_text("starting " + narrow(program.native())));
+        return std::unexpected(last_error_text("starting " + utf8_from_utf16(program.native())));
     CloseHandle(info.hThread);
     if (detach == Detach::yes) {
         CloseHandle(info.hProcess);

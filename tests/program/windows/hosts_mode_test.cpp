@@ -15,11 +15,16 @@ using test::run_program;
 using test::TempDir;
 using test::write_text;
 
+// The block for example.com and Bad.com (lower-cased), as it closes a file
+// that ends without a line break: without one of its own.
 constexpr std::string_view BLOCK = "# >>> Vornelix >>>\r\n"
                                    "127.0.0.1 example.com\r\n::1 example.com\r\n"
                                    "127.0.0.1 www.example.com\r\n::1 www.example.com\r\n"
                                    "127.0.0.1 m.example.com\r\n::1 m.example.com\r\n"
-                                   "# <<< Vornelix <<<\r\n";
+                                   "127.0.0.1 bad.com\r\n::1 bad.com\r\n"
+                                   "127.0.0.1 www.bad.com\r\n::1 www.bad.com\r\n"
+                                   "127.0.0.1 m.bad.com\r\n::1 m.bad.com\r\n"
+                                   "# <<< Vornelix <<<";
 
 // A system folder of the test's own, named by SystemRoot. Wine sets
 // SystemRoot afresh in every process it starts, so the mode that writes
@@ -63,10 +68,10 @@ TEST_F(HostsModeTest, WritesTheBlockOnceAndRemovesIt)
     EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
     EXPECT_EQ(apply({"--guardian", "x", "--hosts-apply", path_text(add)}), HOSTS_APPLY_DONE);
     EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
-    EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{"example.com"});
+    EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"bad.com", "example.com"}));
 
     EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":[]})"))}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), own + "\r\n");
+    EXPECT_EQ(read_text(hosts), own) << "the removal gives back the exact bytes";
 }
 
 TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)

@@ -1,16 +1,11 @@
 #pragma once
-// UTF-8 text to and from the UTF-16 of the Win32 API, and the system's
-// error texts. Internal to the Windows platform layer.
+// The system's error texts for the Windows platform layer's failures. Text
+// conversions at the Win32 boundary are in win_text.h.
 
 #include <string>
 #include <string_view>
 
 namespace vx::win {
-
-// Invalid UTF-8 becomes U+FFFD.
-std::wstring widen(std::string_view text);
-// Unpaired surrogates become U+FFFD.
-std::string narrow(std::wstring_view text);
 
 // "<what> failed: <the system's message> (error N)" for `code`.
 std::string error_text(std::string_view what, unsigned long code);
