@@ -112,7 +112,7 @@ void sync_companion_window(Program& program, CompanionSettings settings, std::op
 // The default window icon as the tray wants it.
 IconPixels tray_icon(const App& app)
 {
-    const auto& icon = app.context().default_icon;
+    const auto& icon = app.default_icon();
     if (!icon)
         return {};
     return {icon->width, icon->height, icon->rgba};
