@@ -290,6 +290,10 @@ public:
             return std::unexpected("vornelix: " + started.error());
         program_.core = started->core;
         recovered_ = started->recovered;
+        // Up to 22 small files: off the main loop, so a busy disk never holds
+        // the first screen; mostly nothing is written, as they rarely change.
+        start_program_thread("extension folders", [dir = *data_dir] { (void)write_extension_folders(dir); },
+                             256u << 10);
         return {};
     }
 
