@@ -7,7 +7,8 @@
 //     seven items in English and the content beside it);
 //   - memory a minute after launch: private (Private_Clean + Private_Dirty)
 //     and proportional (Pss) memory of the process and every process below
-//     it (web and network processes, sandbox helpers), from smaps_rollup;
+//     it (web and network processes, sandbox helpers), from smaps_rollup,
+//     and the native process's own private memory;
 //   - idle CPU of that tree over the next minute, nobody touching it;
 //   - for the program only, the same minute again on the Settings screen,
 //     where the pet is not drawn: the difference is what the pet's scene
@@ -148,6 +149,7 @@ async function measure(desktop, { name, binary, options }) {
 
     await sleep(Math.max(0, startedAt + MEMORY_AT_MS - Date.now()));
     const memory = memoryOf(processTree(pid));
+    result.ownPrivateMiB = memoryOf([pid]).Private / 1024;
     result.privateMiB = memory.Private / 1024;
     result.pssMiB = memory.Pss / 1024;
     result.rssMiB = memory.Rss / 1024;
@@ -182,7 +184,8 @@ try {
       results[entry.name].push(r);
       console.log(
         `round ${round + 1} ${entry.name.padEnd(7)}: start ${r.startMs.toFixed(0)} ms, private ${r.privateMiB.toFixed(1)} MiB, ` +
-          `pss ${r.pssMiB.toFixed(1)} MiB, rss ${r.rssMiB.toFixed(1)} MiB (${r.processes} processes), ` +
+          `pss ${r.pssMiB.toFixed(1)} MiB, rss ${r.rssMiB.toFixed(1)} MiB (${r.processes} processes; ` +
+          `the native process alone private ${r.ownPrivateMiB.toFixed(1)} MiB), ` +
           `idle ${r.idle.toFixed(2)} %` +
           (r.idleNoPet !== undefined ? ` (${r.idleNoPet.toFixed(2)} % on Settings)` : "") +
           `, ${r.libraries} libraries mapped, ${r.httpStack} of the HTTP stack`,
@@ -207,6 +210,10 @@ console.log(
 console.log(
   `  private memory of the tree:   ${m("program", "privateMiB").toFixed(1)} / ${m("bare", "privateMiB").toFixed(1)} MiB = ` +
     `${privateExtra >= 0 ? "+" : ""}${privateExtra.toFixed(1)} MiB (goal at most +3 MiB: ${verdict(privateExtra <= 3)})`,
+);
+console.log(
+  `  private memory of the native process alone: ${m("program", "ownPrivateMiB").toFixed(1)} / ` +
+    `${m("bare", "ownPrivateMiB").toFixed(1)} MiB`,
 );
 console.log(
   `  proportional memory (Pss):    ${m("program", "pssMiB").toFixed(1)} / ${m("bare", "pssMiB").toFixed(1)} MiB = ${pss.toFixed(2)} times`,
