@@ -8,4 +8,4 @@ file(GLOB vx_updater_sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/webview/updater/${VX_OS_DIR}/*.cpp)
 add_library(vx_updater STATIC ${vx_updater_sources})
 target_include_directories(vx_updater PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vx_updater PUBLIC vx_util vx_platform PRIVATE PkgConfig::CURL PkgConfig::SODIUM)
+target_link_libraries(vx_updater PUBLIC vx_util vx_platform PRIVATE PkgConfig::SODIUM)

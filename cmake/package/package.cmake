@@ -60,6 +60,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vornelix.app)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is opened at run time, so dpkg-shlibdeps cannot see it: the
+# package that holds it is named here (libcurl4, or libcurl4t64 on newer
+# releases).
+find_library(VX_CURL_RUNTIME NAMES libcurl.so.4)
+set(vx_curl_package libcurl4)
+if(VX_CURL_RUNTIME)
+  execute_process(COMMAND dpkg-query -S ${VX_CURL_RUNTIME} OUTPUT_VARIABLE vx_curl_owner ERROR_QUIET)
+  if(vx_curl_owner MATCHES "^([^:, ]+)")
+    set(vx_curl_package ${CMAKE_MATCH_1})
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${vx_curl_package})
 # pkexec elevates the hosts-file writer and the updater's package tool.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
 set(CPACK_STRIP_FILES ON)

@@ -53,8 +53,6 @@ std::expected<StartedCore, std::string> start_core(StartupInputs in)
 
     auto bridge = std::make_shared<BridgeState>(settings.bridgeToken);
     set_bridge_domains(*bridge, blocked_domains(settings));
-    if (in.services.write_extension_folders)
-        (void)in.services.write_extension_folders(dir);
 
     auto watch = std::make_shared<Guarded<WatchState>>(WatchState{.rules = blocked_app_rules(settings, dir)});
 

@@ -34,9 +34,10 @@ struct StartedCore {
     RecordOutcome recovered;
 };
 
-// Loads the files, makes the bridge token when there is none, writes the
-// extension folders, builds Core, writes this run's session marker and
-// resumes an unfinished session (or records one whose end has passed).
+// Loads the files, makes the bridge token when there is none, builds Core,
+// writes this run's session marker and resumes an unfinished session (or
+// records one whose end has passed). The extension folders are left to the
+// caller, which brings them up to date off the main loop.
 // Fails only when the random source does.
 std::expected<StartedCore, std::string> start_core(StartupInputs inputs);
 

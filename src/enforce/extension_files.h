@@ -22,9 +22,10 @@ extern const ExtensionFile kFirefoxManifest;
 // The ten files both variants share, in the order they are written.
 extern const std::span<const ExtensionFile> kSharedExtensionFiles;
 
-// Rewrites both folders under `data_dir` (files not ours are left alone) and
+// Brings both folders under `data_dir` up to the embedded files, writing only
+// the files that are missing or differ (files not ours are left alone), and
 // gives the Chromium folder; on the first failure, the system's text for it,
-// with what was written so far left in place.
+// with what was written so far left in place. Safe to call from any thread.
 std::expected<std::filesystem::path, std::string> write_extension_folders(const std::filesystem::path& data_dir);
 
 } // namespace vx

@@ -114,7 +114,7 @@ void sync_companion_window(Program& program, CompanionSettings settings, std::op
 // The default window icon as the tray wants it.
 IconPixels tray_icon(const App& app)
 {
-    const auto& icon = app.context().default_icon;
+    const auto& icon = app.default_icon();
     if (!icon)
         return {};
     return {icon->width, icon->height, icon->rgba};
@@ -322,6 +322,10 @@ public:
             return std::unexpected("vornelix: " + started.error());
         program_.core = started->core;
         recovered_ = started->recovered;
+        // Up to 22 small files: off the main loop, so a busy disk never holds
+        // the first screen; mostly nothing is written, as they rarely change.
+        start_program_thread("extension folders", [dir = *data_dir] { (void)write_extension_folders(dir); },
+                             256u << 10);
         return {};
     }
 

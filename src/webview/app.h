@@ -83,6 +83,10 @@ public:
     std::optional<Monitor> primary_monitor() const;
 
     const AppContext& context() const { return context_; }
+    // Main thread only. The context's icon, decoded at the first call; none
+    // when there is none or it is not a readable PNG. The windows get it
+    // when the loop is first idle after they were created.
+    const std::optional<Icon>& default_icon() const;
 
     struct Impl;
 

@@ -109,7 +109,7 @@ AppContext build_generated_context(const AssetTable& assets, std::span<const uns
     context.identifier = std::string(APP_IDENTIFIER);
     context.windows = {main_window_config()};
     context.updater = updater_config();
-    context.default_icon = decode_png_icon(icon_png);
+    context.icon_png = icon_png;
     context.assets = &assets;
     context.devtools = false;
     return context;

@@ -76,7 +76,9 @@ struct AppContext {
     std::string identifier;
     std::vector<WindowConfig> windows;  // created when the application starts
     UpdaterConfig updater;
-    std::optional<Icon> default_icon;
+    // The default window icon as a PNG file: decoded once the toolkit runs
+    // (App::default_icon), never on the way to the first screen.
+    std::span<const unsigned char> icon_png;
     const AssetTable* assets = nullptr;
     bool devtools = false;
     // WebDriver sessions may drive the main window: a start with the
@@ -85,7 +87,7 @@ struct AppContext {
 };
 
 // Never fails on valid build-time data; an unreadable icon leaves the
-// context without a default icon.
+// program without a default icon.
 AppContext build_generated_context(const AssetTable& assets, std::span<const unsigned char> icon_png);
 
 } // namespace vx

@@ -52,7 +52,7 @@ TEST(Startup, FirstStartWritesTokenAndMarker)
     EXPECT_EQ(saved.bridgeToken.size(), 32u);
     EXPECT_EQ(saved.bridgeToken.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(core->bridge->token, saved.bridgeToken);
-    EXPECT_EQ(s.folders_written, 1);
+    EXPECT_EQ(s.folders_written, 0) << "the program refreshes them off the main loop, after the start";
 
     auto marker = read_session_json(s.dir.path());
     ASSERT_TRUE(marker);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "enforce/extension_files.h"
 #include "support/fakes.h"
@@ -68,6 +71,50 @@ TEST(BridgeExtensionFiles, EditedAndDeletedFilesComeBackExtraFilesStay)
     EXPECT_EQ(read_text(chromium / "background.js"), kSharedExtensionFiles.front().bytes);
     EXPECT_TRUE(fs::exists(chromium / "_locales" / "tr" / "messages.json"));
     EXPECT_EQ(read_text(chromium / "mine.txt"), "keep me");
+}
+
+TEST(BridgeExtensionFiles, OnlyMissingOrChangedFilesAreWritten)
+{
+    TempDir data;
+    ASSERT_TRUE(write_extension_folders(data.path()));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const auto& entry : fs::recursive_directory_iterator(data.path()))
+        if (entry.is_regular_file())
+            fs::last_write_time(entry.path(), old);
+
+    fs::path chromium = data.path() / "extension";
+    fs::path firefox = data.path() / "extension-firefox";
+    std::string same_size(kSharedExtensionFiles.front().bytes);
+    same_size[0] = same_size[0] == 'x' ? 'y' : 'x';
+    write_text(chromium / "background.js", same_size);       // one byte differs, same length
+    write_text(firefox / "manifest.json", "{}");             // shorter
+    fs::remove(chromium / "icons" / "icon16.png");           // gone
+    fs::last_write_time(chromium / "background.js", old);
+    fs::last_write_time(firefox / "manifest.json", old);
+
+    ASSERT_TRUE(write_extension_folders(data.path()));
+    const std::set<fs::path> rewritten{chromium / "background.js", firefox / "manifest.json",
+                                       chromium / "icons" / "icon16.png"};
+    for (const auto& entry : fs::recursive_directory_iterator(data.path())) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(fs::last_write_time(entry.path()) != old, rewritten.contains(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(read_text(chromium / "background.js"), kSharedExtensionFiles.front().bytes);
+    EXPECT_EQ(read_text(firefox / "manifest.json"), kFirefoxManifest.bytes);
+    EXPECT_EQ(read_text(chromium / "icons" / "icon16.png"), read_text(kSource / "shared" / "icons" / "icon16.png"));
+}
+
+TEST(BridgeExtensionFiles, WritersOnSeveralThreadsLeaveWholeFiles)
+{
+    TempDir data;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i)
+        writers.emplace_back([&] { EXPECT_TRUE(write_extension_folders(data.path())); });
+    for (auto& writer : writers)
+        writer.join();
+    for (const ExtensionFile& file : kSharedExtensionFiles)
+        EXPECT_EQ(read_text(data / "extension-firefox" / file.path), file.bytes) << file.path;
 }
 
 TEST(BridgeExtensionFiles, FirstFailureIsReportedAndWritingStops)

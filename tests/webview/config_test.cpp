@@ -59,7 +59,8 @@ TEST(Configuration, IdentityMainWindowAndUpdater)
     EXPECT_EQ(context.version, (SemVer{0, 3, 1}));
     EXPECT_EQ(context.identifier, "com.sarn.quintarello");
     EXPECT_FALSE(context.devtools);
-    EXPECT_TRUE(context.default_icon);
+    EXPECT_EQ(context.icon_png.data(), logo_png().data());
+    EXPECT_TRUE(decode_png_icon(context.icon_png));
     EXPECT_EQ(context.assets, &embedded_assets());
 
     ASSERT_EQ(context.windows.size(), 1u);

@@ -1,6 +1,7 @@
 import { act, cleanup, render } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppRoot, DINO_PLAY, RELOAD_EVENTS } from "./AppRoot";
+import { api } from "./api";
+import { AppRoot, DINO_PLAY, RELOAD_EVENTS, RELOAD_INTERVAL_MS } from "./AppRoot";
 import { hueOffset } from "./pet/hue";
 import { installFakeNative, uninstallFakeNative, type FakeNative } from "./test/fakeNative";
 import { makeState } from "./test/fixtures";
@@ -119,6 +120,34 @@ describe("AppRoot reloads", () => {
     first!.resolve(makeState({ settings: { language: "tr" } }));
     await pass();
     expect(document.documentElement.lang).toBe("tr");
+  });
+
+  it.each([
+    ["answered", true],
+    ["failed", false],
+  ])("takes over a first read asked before mounting (%s) and asks no second time", async (_, answered) => {
+    fake = installFakeNative(window, { state: makeState({ settings: { language: "en" } }) });
+    fake.hold("get_state");
+    const first = api.getState();
+    const { container } = render(<AppRoot first={first} />);
+    await pass();
+    expect(fake.callsOf("get_state")).toHaveLength(1);
+    expect(container.querySelector("nav")).toBeNull();
+
+    if (answered) fake.held[0]!.resolve(makeState({ settings: { language: "en" } }));
+    else fake.held[0]!.reject("kaput");
+    await pass();
+    expect(fake.callsOf("get_state")).toHaveLength(1);
+    expect(container.querySelector("nav") !== null).toBe(answered);
+    expect(container.textContent).not.toContain("kaput");
+
+    // A failed first read is made good by the next reload.
+    await pass(RELOAD_INTERVAL_MS);
+    expect(fake.callsOf("get_state")).toHaveLength(2);
+    fake.held[1]!.resolve(makeState({ settings: { language: "en" } }));
+    await pass();
+    expect(container.querySelector("nav")).not.toBeNull();
+    expect(document.documentElement.lang).toBe("en");
   });
 
   it("removes its listeners and stops the interval when unmounted", async () => {

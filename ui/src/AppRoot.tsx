@@ -19,21 +19,24 @@ export const DINO_PLAY = "dino:play";
 // Keeps the one copy of the application state: loaded at start, again on
 // the change events and every 10 seconds. Each answer replaces the state
 // whole, so the answer that arrives last wins; a failed read keeps the
-// last state.
-export function AppRoot() {
+// last state. `first` is the start's read when it was already asked for
+// (the page asks as its script loads, so the native side answers while
+// the first render runs); without it the root asks when it mounts.
+export function AppRoot({ first }: { first?: Promise<AppState> }) {
   const [state, setState] = useState<AppState | null>(null);
 
   useEffect(() => {
     let alive = true;
-    const reload = () => {
-      api.getState().then(
-        (answer) => {
-          if (alive) setState(answer);
+    const take = (answer: Promise<AppState>) => {
+      answer.then(
+        (value) => {
+          if (alive) setState(value);
         },
         () => {},
       );
     };
-    reload();
+    const reload = () => take(api.getState());
+    take(first ?? api.getState());
     const removers: Promise<UnlistenFn>[] = RELOAD_EVENTS.map((event) =>
       listen<DinoEventPayload | null>(event, (payload) => {
         reload();

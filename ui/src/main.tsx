@@ -1,8 +1,17 @@
 import { render } from "preact";
+import { api } from "./api";
 import { AppRoot } from "./AppRoot";
 import { CompanionView } from "./CompanionView";
 import "./style.css";
 
 const root = document.getElementById("root")!;
 if (window.__QUOR_COMPANION__) document.documentElement.classList.add("companion-window");
-render(window.__QUOR_COMPANION__ ? <CompanionView /> : <AppRoot />, root);
+if (window.__QUOR_COMPANION__) {
+  render(<CompanionView />, root);
+} else {
+  // Asked before the first render, so the answer is on its way while the
+  // page builds; the root takes it over.
+  const first = api.getState();
+  first.catch(() => {});
+  render(<AppRoot first={first} />, root);
+}

@@ -56,6 +56,8 @@ struct App::Impl {
     updater::Updater updater{updater::program_updater_settings(app.context().updater)};
     GMainLoop* loop = nullptr;
     int exit_code = 0;
+    std::optional<std::optional<Icon>> icon;  // decoded on first use
+    guint icon_source = 0;                     // the idle that gives the windows the icon
     // Replies that come back after the App is gone find this false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
@@ -370,15 +372,21 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
                              return main ? main->view : nullptr;
                          });
     }
-    if (context_.default_icon) {
-        g_autoptr(GdkPixbuf) icon = pixbuf_of(*context_.default_icon);
-        gtk_window_set_default_icon(icon);
-    }
+}
+
+const std::optional<Icon>& App::default_icon() const
+{
+    assert_on_main();
+    if (!impl_->icon)
+        impl_->icon = context_.icon_png.empty() ? std::nullopt : decode_png_icon(context_.icon_png);
+    return *impl_->icon;
 }
 
 App::~App()
 {
     impl_->alive->store(false);
+    if (impl_->icon_source)
+        g_source_remove(impl_->icon_source);
     impl_->updater.cancel();
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
@@ -413,6 +421,22 @@ int App::run()
             return 1;
         }
     }
+    // The icon waits until nothing else is to be done: the first screen
+    // does not need it. Windows made later take it as the default.
+    impl_->icon_source = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            auto* impl = static_cast<App::Impl*>(data);
+            impl->icon_source = 0;
+            if (const auto& icon = impl->app.default_icon()) {
+                g_autoptr(GdkPixbuf) pixbuf = pixbuf_of(*icon);
+                gtk_window_set_default_icon(pixbuf);
+                for (auto& [label, record] : impl->windows)
+                    gtk_window_set_icon(GTK_WINDOW(record->window), pixbuf);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        impl_.get(), nullptr);
     impl_->loop = g_main_loop_new(nullptr, FALSE);
     post_to_main([this] {
         if (!impl_->setup)

@@ -1,8 +1,6 @@
 #include "webview/updater/download.h"
 
-#include <mutex>
-
-#include <curl/curl.h>
+#include "platform/linux/curl_library.h"
 
 namespace vx::updater {
 
@@ -11,6 +9,7 @@ namespace {
 constexpr long MAX_REDIRECTS = 5;
 
 struct Transfer {
+    const CurlLibrary* lib = nullptr;
     CURL* curl = nullptr;
     const DownloadLimits* limits = nullptr;
     const DownloadObserver* observer = nullptr;
@@ -25,13 +24,13 @@ struct Transfer {
 bool start(Transfer& t)
 {
     long status = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
         t.bad_status = true;
         return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    t.lib->easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0 && static_cast<std::uint64_t>(length) > t.limits->max_bytes) {
         t.over_limit = true;
         return false;
@@ -65,12 +64,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t.observer->cancelled && t.observer->cancelled() ? 1 : 0;
 }
 
-void init_curl_once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 std::expected<std::string, std::string> https_get(std::string_view url, const DownloadLimits& limits,
@@ -78,51 +71,55 @@ std::expected<std::string, std::string> https_get(std::string_view url, const Do
 {
     if (!url.starts_with("https://"))
         return std::unexpected("not an https address: " + std::string(url));
-    init_curl_once();
-    CURL* curl = curl_easy_init();
+    auto loaded = load_curl();
+    if (!loaded)
+        return std::unexpected(loaded.error());
+    const CurlLibrary& lib = **loaded;
+    CURL* curl = lib.easy_init();
     if (!curl)
         return std::unexpected(std::string("the HTTPS client could not be started"));
     Transfer t;
+    t.lib = &lib;
     t.curl = curl;
     t.limits = &limits;
     t.observer = &observer;
     const std::string address(url);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.time_limit.count() * 1000));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_URL, address.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.time_limit.count() * 1000));
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     // A transfer that stalls for a minute ends before the time limit.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     if (!options.ca_file.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file.c_str());
+        lib.easy_setopt(curl, CURLOPT_CAINFO, options.ca_file.c_str());
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     // An empty 200 answer never called the writer.
     if (code == CURLE_OK && !t.started && !t.bad_status)
         start(t);
-    curl_easy_cleanup(curl);
+    lib.easy_cleanup(curl);
 
     if (t.over_limit || code == CURLE_FILESIZE_EXCEEDED)
         return std::unexpected("the answer is larger than " + std::to_string(limits.max_bytes) + " bytes");
     if (t.bad_status || (code == CURLE_OK && status != 200))
         return std::unexpected("the server answered with status " + std::to_string(status));
     if (code != CURLE_OK)
-        return std::unexpected(std::string(curl_easy_strerror(code)));
+        return std::unexpected(std::string(lib.easy_strerror(code)));
     return std::move(t.body);
 }
 
