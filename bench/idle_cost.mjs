@@ -15,16 +15,14 @@
 // read from /proc at both ends of the span; a process that ends inside the
 // span is not counted.
 
-import { spawnSync } from "node:child_process";
-import fs from "node:fs";
 import { invoke, onDisplay, pageReady, settings, statsWithSession } from "../tests/e2e/person.mjs";
 import { startDesktop } from "../tests/e2e/program.mjs";
+import { cpuTicks, processTree, ticksPerSecond } from "./proc_tree.mjs";
 import { waitFor } from "../tests/e2e/webdriver.mjs";
 
 const cpuSeconds = Number(process.argv[2] ?? 60);
 const FRAME_SPAN_MS = 5_000;
 const SETTLE_MS = 5_000;
-const ticksPerSecond = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout) || 100;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts animation frames for a span and gives the gaps between them.
@@ -56,36 +54,6 @@ async function frameRate(session) {
 const describeFrames = (f) =>
   `${f.fps.toFixed(1)} frames/s (gap median ${f.median.toFixed(1)} ms, 95th ${f.p95.toFixed(1)} ms, longest ${f.longest.toFixed(1)} ms)` +
   (f.hidden ? " [document hidden!]" : "");
-
-// The program's process and everything below it, by parent links.
-function processTree(root) {
-  const parents = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; ++i)
-    for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
-  return tree;
-}
-
-function cpuTicks(pids) {
-  const ticks = new Map();
-  for (const pid of pids) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      // utime and stime, the 14th and 15th fields.
-      ticks.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch {}
-  }
-  return ticks;
-}
 
 // Percent of one core the tree used over `seconds`, in total and by process.
 async function cpuOver(root, seconds) {

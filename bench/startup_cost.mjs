@@ -19,15 +19,14 @@
 //   VX_PROGRAM=build/vornelix VX_BARE=build/bench/bare_webview \
 //     node bench/startup_cost.mjs [rounds=3] [idle seconds=60] [memory at seconds=60]
 
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { startDesktop } from "../tests/e2e/program.mjs";
+import { cpuTicks, processTree, ticksPerSecond } from "./proc_tree.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const idleSeconds = Number(process.argv[3] ?? 60);
 const MEMORY_AT_MS = Number(process.argv[4] ?? 60) * 1000;
 const SETTLE_MS = 5_000;
-const ticksPerSecond = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout) || 100;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const ours = process.env.VX_PROGRAM;
@@ -65,20 +64,6 @@ const SCREEN_DRAWN = `
   }
 `;
 
-function processTree(root) {
-  const parents = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; ++i) for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
-  return tree;
-}
-
 // kB of each smaps_rollup field, summed over the processes.
 function memoryOf(pids) {
   const sum = { Pss: 0, Private: 0, Rss: 0 };
@@ -97,27 +82,15 @@ function memoryOf(pids) {
   return sum;
 }
 
-function ticksOf(pids) {
-  const ticks = new Map();
-  for (const pid of pids) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
-    } catch {}
-  }
-  return ticks;
-}
-
 // Percent of one core the tree used over `seconds`.
 async function idleCpu(root, seconds) {
-  const before = ticksOf(processTree(root));
+  const before = cpuTicks(processTree(root));
   const start = process.hrtime.bigint();
   await sleep(seconds * 1000);
-  const after = ticksOf(processTree(root));
+  const after = cpuTicks(processTree(root));
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
   let used = 0;
-  for (const [pid, ticks] of after) used += ticks - (before.get(pid) ?? 0);
+  for (const [pid, { ticks }] of after) used += ticks - (before.get(pid)?.ticks ?? 0);
   return (100 * used) / ticksPerSecond / wall;
 }
 
