@@ -2,6 +2,8 @@ import { useId } from "preact/hooks";
 import { PlusIcon } from "../icons/actionIcons";
 
 export interface AddFormProps {
+  /** The field's id; one is made up when none is given. */
+  id?: string;
   /** The field's label, read by screen readers only. */
   label: string;
   placeholder: string;
@@ -13,8 +15,9 @@ export interface AddFormProps {
 }
 
 /** A one-line form that adds what is typed: a text field and a plus button. */
-export function AddForm({ label, placeholder, value, onInput, onSubmit, button, primary }: AddFormProps) {
-  const fieldId = useId();
+export function AddForm({ id, label, placeholder, value, onInput, onSubmit, button, primary }: AddFormProps) {
+  const madeId = useId();
+  const fieldId = id ?? madeId;
   return (
     <form
       class="row"

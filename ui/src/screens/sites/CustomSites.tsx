@@ -27,6 +27,7 @@ export function CustomSites({ sites, setState }: { sites: string[]; setState: Se
     <section class="stack">
       <h2>{t("sites.mine")}</h2>
       <AddForm
+        id="custom-site"
         label={t("sites.mine")}
         placeholder={t("sites.placeholder")}
         value={text}
