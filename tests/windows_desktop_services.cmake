@@ -18,6 +18,9 @@ vx_windows_tests(pickers_windows pickers/windows DEPS vx_pickers ole32 uuid shel
 # shell to read back.
 enable_language(RC)
 target_sources(test_pickers_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pickers/windows/test_resources.rc)
+# The running-programs list is read while a stand-in the test started runs.
+add_dependencies(test_pickers_windows vx_standin)
+target_compile_definitions(test_pickers_windows PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
 
 vx_windows_tests(account_windows account/windows DEPS vx_account)
 # The client's exchanges go to an HTTPS server on the loopback (openssl's

@@ -5,14 +5,26 @@
 # Known folders, the command line and the shell's helpers.
 target_link_libraries(vx_platform PRIVATE shell32 ole32 uuid)
 
-# The enforcement that runs on the platform layer alone; the extension
-# bridge and the browser list join it with their Windows parts.
-set(vx_enforce_windows_sources watcher guardian hosts_block hosts_text hosts_worker)
+# The enforcement on the platform layer, with the extension bridge and its
+# Windows socket options; the browser list joins it with its Windows parts.
+set(vx_enforce_windows_sources watcher guardian hosts_block hosts_text hosts_worker
+    bridge_protocol bridge_listener bridge_session windows/bridge_socket)
 list(TRANSFORM vx_enforce_windows_sources PREPEND ${PROJECT_SOURCE_DIR}/src/enforce/)
 list(TRANSFORM vx_enforce_windows_sources APPEND .cpp)
 add_library(vx_enforce STATIC ${vx_enforce_windows_sources})
 target_include_directories(vx_enforce PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vx_enforce PUBLIC vx_core)
+
+# Asio and Beast are header-only, so the system's Boost headers serve the
+# cross compiler too. A folder holding only a link to them keeps the rest
+# of the system's headers, which are not Windows ones, off its path.
+set(vx_boost_headers ${PROJECT_BINARY_DIR}/boost-headers)
+file(MAKE_DIRECTORY ${vx_boost_headers})
+file(CREATE_LINK /usr/include/boost ${vx_boost_headers}/boost SYMBOLIC)
+add_library(vx_boost_headers INTERFACE)
+target_include_directories(vx_boost_headers SYSTEM INTERFACE ${vx_boost_headers})
+target_link_libraries(vx_boost_headers INTERFACE ws2_32 mswsock)
+target_link_libraries(vx_enforce PUBLIC vx_boost_headers)
 vx_precompile(vx_enforce <nlohmann/json.hpp>)
 
 # The icon group 32512: the logo at six sizes, each stored as PNG.

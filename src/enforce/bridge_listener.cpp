@@ -37,8 +37,8 @@ std::expected<BridgeListener, std::error_code> bind_bridge_listener(std::uint16_
     impl->acceptor.open(tcp::v4(), ec);
     if (ec)
         return std::unexpected(std::error_code(ec));
-    if (!make_uninheritable(impl->acceptor.native_handle()))
-        return std::unexpected(std::error_code(errno, std::generic_category()));
+    if (std::error_code failed = make_uninheritable(impl->acceptor.native_handle()))
+        return std::unexpected(failed);
     // Without it a restart soon after an extension paired finds its port
     // taken for a minute and moves to the next one.
     (void)allow_rebind_after_close(impl->acceptor);

@@ -77,8 +77,8 @@ void run_with_deadline(asio::io_context& io, tcp::socket& socket, std::chrono::m
 // Shuts both directions and closes; errors are of no use here.
 void close_bridge_socket(tcp::socket& socket);
 
-// Keeps a socket out of child processes. False when that failed.
-bool make_uninheritable(tcp::acceptor::native_handle_type handle);
+// Keeps a socket out of child processes; the system's error when that failed.
+std::error_code make_uninheritable(tcp::acceptor::native_handle_type handle);
 // Lets the listener bind a port whose connections of an ended run still
 // wait out TIME-WAIT, while a port another program listens on stays taken.
 bool allow_rebind_after_close(tcp::acceptor& acceptor);

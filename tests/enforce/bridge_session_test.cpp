@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
 #include <memory>
 #include <thread>
 
@@ -243,8 +241,7 @@ TEST(BridgeSession, StalledClientIsEnded)
 {
     RunningBridge running;
     RawClient client(running.port());
-    int small = 4096;
-    ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    client.set_receive_buffer(4096);
     client.send(upgrade_request(kTarget, standard_headers(kOrigin, running.port())));
     ASSERT_TRUE(eventually([&] { return running.bridge->clients.copy().size() == 1; }));
 

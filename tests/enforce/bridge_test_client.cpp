@@ -1,11 +1,5 @@
 #include "bridge_test_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <deque>
 #include <stdexcept>
 #include <thread>
@@ -40,14 +34,49 @@ bool RunningBridge::wait_idle(std::chrono::milliseconds limit)
     return eventually([&] { return server->open_connections() == 0; }, limit);
 }
 
-RawClient::RawClient(std::uint16_t port)
+namespace {
+
+// What one bounded read found.
+enum class ReadOutcome { data, closed, timed_out };
+
+} // namespace
+
+struct RawClient::Impl {
+    asio::io_context io;
+    tcp::socket socket{io};
+
+    // Appends to `got` whatever one read brings before `end`.
+    ReadOutcome read_some(std::string& got, std::chrono::steady_clock::time_point end)
+    {
+        char buffer[4096];
+        bool done = false;
+        boost::system::error_code result;
+        std::size_t n = 0;
+        io.restart();
+        socket.async_read_some(asio::buffer(buffer), [&](boost::system::error_code ec, std::size_t size) {
+            done = true;
+            result = ec;
+            n = size;
+        });
+        io.run_until(end);
+        if (!done) {
+            boost::system::error_code ignored;
+            socket.cancel(ignored);
+            io.restart();
+            io.run();
+        }
+        got.append(buffer, n);
+        if (result == asio::error::operation_aborted)
+            return ReadOutcome::timed_out;
+        return result ? ReadOutcome::closed : ReadOutcome::data; // an end or a reset alike
+    }
+};
+
+RawClient::RawClient(std::uint16_t port) : impl_(std::make_unique<Impl>())
 {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    boost::system::error_code ec;
+    impl_->socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port), ec);
+    if (ec)
         throw std::runtime_error("connect failed");
 }
 
@@ -55,19 +84,20 @@ RawClient::~RawClient() { close(); }
 
 void RawClient::close()
 {
-    if (fd_ != -1)
-        ::close(fd_);
-    fd_ = -1;
+    boost::system::error_code ignored;
+    impl_->socket.close(ignored);
+}
+
+void RawClient::set_receive_buffer(int bytes)
+{
+    boost::system::error_code ignored;
+    impl_->socket.set_option(asio::socket_base::receive_buffer_size(bytes), ignored);
 }
 
 void RawClient::send(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    boost::system::error_code ignored; // a server that has closed takes no more
+    asio::write(impl_->socket, asio::buffer(bytes.data(), bytes.size()), ignored);
 }
 
 std::optional<std::string> RawClient::read_until_closed(std::chrono::milliseconds limit)
@@ -75,17 +105,11 @@ std::optional<std::string> RawClient::read_until_closed(std::chrono::millisecond
     std::string got;
     auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return std::nullopt;
-        char buffer[4096];
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return got; // closed (or reset) by the server
-        got.append(buffer, static_cast<std::size_t>(n));
+        switch (impl_->read_some(got, end)) {
+        case ReadOutcome::data: continue;
+        case ReadOutcome::closed: return got;
+        case ReadOutcome::timed_out: return std::nullopt;
+        }
     }
 }
 
@@ -93,17 +117,8 @@ std::string RawClient::read_for(std::chrono::milliseconds limit)
 {
     std::string got;
     auto end = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd p{fd_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return got;
-        char buffer[4096];
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return got;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
+    while (impl_->read_some(got, end) == ReadOutcome::data) { }
+    return got;
 }
 
 struct WsClient::Impl {

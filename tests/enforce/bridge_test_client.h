@@ -61,10 +61,12 @@ public:
     // Whatever arrives within `limit`, whether or not the server closes.
     std::string read_for(std::chrono::milliseconds limit);
     void close();
-    int fd() const { return fd_; }
+    // Shrinks the socket's receive buffer, so that the server's sends fill it soon.
+    void set_receive_buffer(int bytes);
 
 private:
-    int fd_ = -1;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // A WebSocket client that speaks as the extension does.

@@ -1,13 +1,17 @@
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "enforce/bridge_net.h"
 
 namespace vx {
 
-bool make_uninheritable(tcp::acceptor::native_handle_type handle)
+std::error_code make_uninheritable(tcp::acceptor::native_handle_type handle)
 {
     int flags = ::fcntl(handle, F_GETFD);
-    return flags != -1 && ::fcntl(handle, F_SETFD, flags | FD_CLOEXEC) != -1;
+    if (flags == -1 || ::fcntl(handle, F_SETFD, flags | FD_CLOEXEC) == -1)
+        return std::error_code(errno, std::system_category());
+    return {};
 }
 
 bool allow_rebind_after_close(tcp::acceptor& acceptor)
