@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "platform/elevation.h"
 #include "platform/path_text.h"
@@ -65,6 +68,51 @@ TEST(WindowsPrivateFiles, ReplacingKeepsNothingBehind)
     auto failed = replace_file_content(dir / "no folder" / "hosts", "x");
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().empty());
+}
+
+TEST(WindowsPrivateFiles, UpdateLockMakesASecondWriterWait)
+{
+    TempDir dir;
+    auto hosts = dir / "hosts";
+    write_text(hosts, "127.0.0.1 localhost\r\n");
+    std::atomic<bool> second_has_it{false};
+    std::thread second;
+    {
+        auto first = lock_for_update(hosts);
+        ASSERT_TRUE(first) << first.error();
+        second = std::thread([&] {
+            auto lock = lock_for_update(hosts);
+            EXPECT_TRUE(lock) << lock.error();
+            second_has_it = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(second_has_it) << "the second writer got the lock while the first held it";
+    }
+    second.join();
+    EXPECT_TRUE(second_has_it);
+    EXPECT_EQ(read_text(hosts), "127.0.0.1 localhost\r\n");
+}
+
+TEST(WindowsPrivateFiles, StaleReplacementsOfOurPatternOnlyAreRemoved)
+{
+    TempDir dir;
+    auto hosts = dir / "hosts";
+    write_text(hosts, "mine");
+    const char* stale[] = {"hosts.vornelix-4242-0123456789abcdef", "hosts.vornelix-7-FEDCBA9876543210"};
+    const char* kept[] = {"hosts.vornelix-lock", "hosts.vornelix-4242-0123", "hosts.vornelix--0123456789abcdef",
+                          "hosts.vornelix-x1-0123456789abcdef", "other.vornelix-4242-0123456789abcdef", "hosts.bak"};
+    for (const char* name : stale)
+        write_text(dir / name, "half");
+    for (const char* name : kept)
+        write_text(dir / name, "keep");
+    std::filesystem::create_directory(dir / "hosts.vornelix-1-0123456789abcdef");
+    remove_stale_replacements(hosts);
+    for (const char* name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "hosts.vornelix-1-0123456789abcdef")) << "only files are removed";
+    EXPECT_EQ(read_text(hosts), "mine");
 }
 
 TEST(WindowsFolders, HostsFileFollowsSystemRootAndDataFolderFollowsAppData)
