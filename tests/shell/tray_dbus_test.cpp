@@ -9,30 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "shell/spin_until.h"
 #include "shell/tray/tray.h"
 
 namespace vx {
 namespace {
 
+using test::spin_until;
+
 struct VariantUnref {
     void operator()(GVariant* v) const { g_variant_unref(v); }
 };
 using Variant = std::unique_ptr<GVariant, VariantUnref>;
-
-// Runs the main context until `done` holds; false after five seconds, so a
-// missing reply fails the test instead of hanging it.
-template <class Pred>
-bool spin_until(Pred done)
-{
-    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(1000);
-    }
-    return true;
-}
 
 GDBusConnection* connect_to(const std::string& address)
 {

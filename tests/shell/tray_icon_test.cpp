@@ -2,11 +2,14 @@
 
 #include <gio/gio.h>
 
+#include "shell/spin_until.h"
 #include "shell/tray/tray.h"
 #include "util/lang.h"
 
 namespace vx {
 namespace {
+
+using test::spin_until;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -83,20 +86,6 @@ TrayConfig without_bus()
     c.on_menu_item = [](std::string_view) {};
     c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
     return c;
-}
-
-// Runs the main context until `done` holds, for at most five seconds.
-template <class Pred>
-bool spin_until(Pred done)
-{
-    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(1000);
-    }
-    return true;
 }
 
 // A desktop without a session bus must not end the program. The bus is
