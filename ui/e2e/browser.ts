@@ -80,5 +80,5 @@ export function splashTimes(page: Page): Promise<SplashTimes> {
 
 /** Waits until the start overlay has left. */
 export async function splashGone(page: Page): Promise<void> {
-  await page.locator(".splash").waitFor({ state: "detached", timeout: 5_000 });
+  await page.locator(".splash").waitFor({ state: "detached", timeout: 10_000 });
 }

@@ -37,7 +37,7 @@ describe("home screen", () => {
     expect(await text(page, ".ring-inner .muted")).toBe("Round 1  |  General");
     const first = await text(page, ".timer");
     expect(first).toMatch(/^(50:00|49:5\d)$/);
-    await expect.poll(() => text(page, ".timer"), { timeout: 3_000 }).not.toBe(first);
+    await expect.poll(() => text(page, ".timer"), { timeout: 10_000 }).not.toBe(first);
     const offset = Number(await page.locator(".ring .arc").getAttribute("stroke-dashoffset"));
     expect(offset).toBeGreaterThan(0);
     expect(offset).toBeLessThan(5);
@@ -78,7 +78,7 @@ describe("home screen", () => {
     await screenshot(page, "home-exit-wait");
 
     const input = page.locator("#exit-input");
-    await input.waitFor({ timeout: 5_000 });
+    await input.waitFor({ timeout: 10_000 });
     expect(await text(page, ".panel .phrase")).toBe(phrase);
     expect(await page.evaluate(() => document.activeElement?.id)).toBe("exit-input");
     expect(await page.getByLabel(phrase).count()).toBe(1);

@@ -45,7 +45,7 @@ describe("statistics page", () => {
     await screenshot(page, "stats-light");
 
     await fake(page, "answerWith", ["get_stats", view([HOUR, 2 * HOUR, 0, 30 * 60_000, 0, 4 * HOUR, 2 * HOUR], { sessionsTotal: 15 })]);
-    await page.locator(".metric strong", { hasText: "15" }).waitFor({ timeout: 8_000 });
+    await page.locator(".metric strong", { hasText: "15" }).waitFor({ timeout: 10_000 });
     expect(session.problems()).toEqual([]);
   });
 
@@ -56,7 +56,7 @@ describe("statistics page", () => {
     await fake(page, "rejectWith", ["get_stats", "İstatistik dosyası okunamadı"]);
     const calls = async () => ((await fake(page, "callsOf", ["get_stats"])) as unknown[]).length;
     const before = await calls();
-    await expect.poll(calls, { timeout: 8_000 }).toBeGreaterThan(before);
+    await expect.poll(calls, { timeout: 10_000 }).toBeGreaterThan(before);
     expect(await page.locator(".metric strong").allTextContents()).toEqual(["0 dk", "0 dk", "14", "5"]);
     await screenshot(page, "stats-dark");
   });

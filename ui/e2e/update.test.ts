@@ -30,7 +30,7 @@ describe("update dialog", () => {
       },
       "Home",
     );
-    await expect.poll(() => checks(page), { timeout: 5_000 }).toBe(1);
+    await expect.poll(() => checks(page), { timeout: 10_000 }).toBe(1);
     expect(await dialog(page).count()).toBe(0);
 
     await fake(page, "setState", [idle()]);
@@ -76,7 +76,7 @@ describe("update dialog", () => {
       { state: idle(true), reject: { "plugin:updater|check": "the updater's check and install are not built yet" } },
       "Home",
     );
-    await expect.poll(() => checks(page), { timeout: 5_000 }).toBe(1);
+    await expect.poll(() => checks(page), { timeout: 10_000 }).toBe(1);
     expect(await dialog(page).count()).toBe(0);
 
     // The window coming online checks again.

@@ -1,7 +1,9 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 
 // The page's flows in a real browser, against the built page. Each test file
-// drives its own browser; a few files run side by side.
+// drives its own browser; a few files run side by side, no more than the
+// machine has cores.
 export default defineConfig({
   test: {
     environment: "node",
@@ -10,7 +12,7 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 180_000,
     pool: "threads",
-    maxWorkers: 3,
+    maxWorkers: Math.min(3, availableParallelism()),
     // A page answering a click can take seconds on a loaded machine.
     expect: { poll: { timeout: 10_000 } },
   },
