@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr const char* SCHEME = "bare";
+constexpr const char* kScheme = "bare";
 
-constexpr const char* PAGE = R"(<!doctype html>
+constexpr const char* kPage = R"(<!doctype html>
 <html>
 <head>
 <meta charset="utf-8">
@@ -56,12 +56,12 @@ constexpr const char* PAGE = R"(<!doctype html>
 </html>
 )";
 
-constexpr const char* STATE = R"({"language":"en","items":["Home","Sites","Programs","Schedules","Statistics","Pet","Settings"]})";
+constexpr const char* kState = R"({"language":"en","items":["Home","Sites","Programs","Schedules","Statistics","Pet","Settings"]})";
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
 {
-    GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, static_cast<gssize>(std::strlen(PAGE)), nullptr);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(PAGE)), "text/html");
+    GInputStream* stream = g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kPage)), "text/html");
     g_object_unref(stream);
 }
 
@@ -73,7 +73,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpoi
     g_autofree char* text = jsc_value_to_string(value);
     const char* id = std::strstr(text, "\"id\":");
     const long number = id ? std::strtol(id + 5, nullptr, 10) : 0;
-    g_autofree char* quoted = g_strescape(STATE, nullptr);
+    g_autofree char* quoted = g_strescape(kState, nullptr);
     std::string script = "window.__bareReply(" + std::to_string(number) + ",\"" + quoted + "\")";
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -102,11 +102,11 @@ int main(int argc, char** argv)
     gtk_init(&argc, &argv);
 
     WebKitWebContext* web = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(web, SCHEME, on_scheme_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(web, kScheme, on_scheme_request, nullptr, nullptr);
     webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-    webkit_security_manager_register_uri_scheme_as_secure(security, SCHEME);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, SCHEME);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
     if (automation) {
         g_signal_connect(web, "automation-started", G_CALLBACK(on_automation_started), nullptr);
         webkit_web_context_set_automation_allowed(web, TRUE);

@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono;
 namespace fs = std::filesystem;
 
-const fs::path program = fs::path(VX_BINARY_DIR) / "vornelix";
+const fs::path kProgram = fs::path(VX_BINARY_DIR) / "vornelix";
 
 // One virtual display for all runs, unless a display is there already.
 struct Display {
@@ -77,7 +77,7 @@ struct Running {
             setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
             setenv("VORNELIX_TEST_MARKER", marker.c_str(), 1);
             freopen("/dev/null", "w", stderr);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }

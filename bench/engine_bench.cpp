@@ -41,9 +41,9 @@ BENCHMARK(BM_EngineHostsTick);
 Stats full_stats(std::uint64_t now)
 {
     Stats s;
-    for (std::size_t i = 0; i < Stats::max_events; ++i)
+    for (std::size_t i = 0; i < Stats::kMaxEvents; ++i)
         s.events.push_back({now - i * 100'000, i % 3 ? "site" : "app", "name" + std::to_string(i % 40) + ".example"});
-    for (std::size_t i = 0; i < Stats::max_sessions; ++i)
+    for (std::size_t i = 0; i < Stats::kMaxSessions; ++i)
         s.sessions.push_back({now - i * 300'000 - 60'000, now - i * 300'000, 60'000, "quick", 3, true});
     s.total_focus_ms = 2000 * 60'000;
     s.last_session_end_ms = now;

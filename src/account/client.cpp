@@ -123,12 +123,12 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
     auto answer = https_exchange(config, true, url, {{"apikey", config.anon_key}, {"Content-Type", "application/json"}},
                            &text);
     if (!answer)
-        return std::unexpected(AuthError{AuthError::Kind::Unreachable, {}});
+        return std::unexpected(AuthError{AuthError::Kind::unreachable, {}});
 
     auto json = answer_json(*answer);
     if (answer->status == 200) {
         if (!json || !json->is_object() || member_string(*json, "refresh_token").empty())
-            return std::unexpected(AuthError{AuthError::Kind::Message, sign_in_error_message(nullptr)});
+            return std::unexpected(AuthError{AuthError::Kind::message, sign_in_error_message(nullptr)});
         TokenResponse token;
         token.refresh_token = member_string(*json, "refresh_token");
         token.access_token = member_string(*json, "access_token");
@@ -138,12 +138,12 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
         }
         return token;
     }
-    if (grant == GRANT_REFRESH && (answer->status == 400 || answer->status == 401))
-        return std::unexpected(AuthError{AuthError::Kind::RefreshRejected, {}});
+    if (grant == kGrantRefresh && (answer->status == 400 || answer->status == 401))
+        return std::unexpected(AuthError{AuthError::Kind::refresh_rejected, {}});
     if (answer->status < 500)
         return std::unexpected(
-            AuthError{AuthError::Kind::Message, sign_in_error_message(json ? *json : Json(nullptr))});
-    return std::unexpected(AuthError{AuthError::Kind::Unreachable, {}});
+            AuthError{AuthError::Kind::message, sign_in_error_message(json ? *json : Json(nullptr))});
+    return std::unexpected(AuthError{AuthError::Kind::unreachable, {}});
 }
 
 std::optional<std::string> fetch_display_name(const AccountConfig& config, const std::string& access_token)

@@ -41,16 +41,16 @@ struct TokenResponse {
 
 struct AuthError {
     enum class Kind {
-        Unreachable,     // no answer, or a status of 500 or above
-        RefreshRejected, // a refresh answered with 400 or 401
-        Message,         // any other refusal; `message` is the user's text
+        unreachable,     // no answer, or a status of 500 or above
+        refresh_rejected, // a refresh answered with 400 or 401
+        message,         // any other refusal; `message` is the user's text
     };
-    Kind kind = Kind::Unreachable;
+    Kind kind = Kind::unreachable;
     std::string message;
 };
 
-inline constexpr std::string_view GRANT_PASSWORD = "password";
-inline constexpr std::string_view GRANT_REFRESH = "refresh_token";
+inline constexpr std::string_view kGrantPassword = "password";
+inline constexpr std::string_view kGrantRefresh = "refresh_token";
 
 std::expected<TokenResponse, AuthError> request_token(const AccountConfig& config, std::string_view grant,
                                                       const OrderedJson& body);
@@ -79,6 +79,6 @@ HttpResult upsert_progress(const AccountConfig& config, const std::string& acces
 // their names: the form of every request body.
 std::string sorted_body(const OrderedJson& value);
 
-inline constexpr std::size_t ANSWER_LIMIT_BYTES = 10 * 1024 * 1024;
+inline constexpr std::size_t kAnswerLimitBytes = 10 * 1024 * 1024;
 
 } // namespace vx

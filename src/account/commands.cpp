@@ -31,7 +31,7 @@ AccountStatus refresh_account(AccountContext& account)
     if (!refresh)
         return {.enabled = true};
     if (!refresh->token) {
-        if (refresh->token.error().kind == AuthError::Kind::RefreshRejected) {
+        if (refresh->token.error().kind == AuthError::Kind::refresh_rejected) {
             account.delete_if_current(refresh->generation);
             return {.enabled = true};
         }
@@ -67,9 +67,9 @@ std::expected<AccountStatus, std::string> sign_in(AccountContext& account, const
     if (trimmed.find('@') == std::string::npos || password.empty())
         return std::unexpected(std::string(localize("E-posta ve şifreni yaz.", "Enter your email and password.")));
 
-    auto token = request_token(*config, GRANT_PASSWORD, OrderedJson{{"email", trimmed}, {"password", password}});
+    auto token = request_token(*config, kGrantPassword, OrderedJson{{"email", trimmed}, {"password", password}});
     if (!token) {
-        if (token.error().kind == AuthError::Kind::Message)
+        if (token.error().kind == AuthError::Kind::message)
             return std::unexpected(token.error().message);
         return std::unexpected(std::string(localize("Sunucuya ulaşılamadı. İnternet bağlantını kontrol et.",
                                                     "Couldn't reach the server. Check your internet connection.")));

@@ -96,7 +96,7 @@ std::optional<AccountContext::Refresh> AccountContext::refresh(const AccountConf
     try {
         if (auto stored = load_stored_account(store_)) {
             Refresh refresh{flight->generation, *stored,
-                            request_token(config, GRANT_REFRESH, OrderedJson{{"refresh_token", stored->refresh_token}})};
+                            request_token(config, kGrantRefresh, OrderedJson{{"refresh_token", stored->refresh_token}})};
             if (refresh.token) {
                 const TokenResponse& token = *refresh.token;
                 Stored rotated{token.email.empty() ? stored->email : token.email, token.refresh_token, stored->name};

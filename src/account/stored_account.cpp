@@ -59,7 +59,7 @@ std::optional<Stored> load_stored_account(CredentialStore& store)
 void save_stored_account(CredentialStore& store, const Stored& stored)
 {
     std::string text = stored_to_text(stored);
-    if (utf16_length(text) > SECRET_LIMIT_UTF16)
+    if (utf16_length(text) > kSecretLimitUtf16)
         return;
     store.write(account_credential_entry(), text);
 }

@@ -44,7 +44,7 @@ public:
 CredentialStore& system_credential_store();
 
 // The store keeps at most 1,280 UTF-16 code units of secret text.
-inline constexpr std::size_t SECRET_LIMIT_UTF16 = 1280;
+inline constexpr std::size_t kSecretLimitUtf16 = 1280;
 
 // Any failure on the way gives nothing.
 std::optional<Stored> load_stored_account(CredentialStore& store);

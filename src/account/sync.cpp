@@ -21,8 +21,8 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t SYNC_STACK_BYTES = 2 * 1024 * 1024;
-constexpr std::string_view NO_ACCOUNT = "hesap yok";
+constexpr std::size_t kSyncStackBytes = 2 * 1024 * 1024;
+constexpr std::string_view kNoAccount = "hesap yok";
 
 std::string two(int value)
 {
@@ -94,7 +94,7 @@ bool merge_remote_sessions(Stats& stats, const std::vector<SessionRecord>& remot
 
     std::stable_sort(merged.begin(), merged.end(),
                      [](const auto& a, const auto& b) { return a.first.end_ms < b.first.end_ms; });
-    std::size_t drop = merged.size() > Stats::max_sessions ? merged.size() - Stats::max_sessions : 0;
+    std::size_t drop = merged.size() > Stats::kMaxSessions ? merged.size() - Stats::kMaxSessions : 0;
 
     // Only the added sessions that stay are counted: one that falls off the
     // front at once is an old session the local list already dropped (it
@@ -170,13 +170,13 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
 {
     auto config = account.config();
     if (!config)
-        return fail(NO_ACCOUNT);
+        return fail(kNoAccount);
     auto refresh = account.refresh(*config);
     if (!refresh || !refresh->token)
-        return fail(NO_ACCOUNT);
+        return fail(kNoAccount);
     const TokenResponse& token = *refresh->token;
     if (token.access_token.empty() || token.user_id.empty())
-        return fail(NO_ACCOUNT);
+        return fail(kNoAccount);
 
     auto read = read_progress(*config, token.access_token);
     if (!read)
@@ -230,7 +230,7 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
 
     // Signed out meanwhile: the account is no longer the user's to write to.
     if (!account.is_current(refresh->generation))
-        return fail(NO_ACCOUNT);
+        return fail(kNoAccount);
     auto upload = upsert_progress(*config, token.access_token,
                                   progress_rows(sessions, total, dino_name, core.now_ms(), token.user_id));
     if (!upload)
@@ -239,7 +239,7 @@ std::expected<void, std::string> sync_progress(AccountContext& account, Core& co
         return fail(vx::fill("progress yazılamadı ({})", {std::to_string(upload->status)}));
 
     if (changed && core.services.events)
-        core.services.events->emit(event_name::pet_changed, nullptr);
+        core.services.events->emit(event_name::kPetChanged, nullptr);
     return {};
 }
 
@@ -247,7 +247,7 @@ void spawn_sync(AccountContext& account, Core& core)
 {
     if (account.sync_busy.exchange(true))
         return;
-    bool started = start_detached_thread(SYNC_STACK_BYTES, [&account, &core] {
+    bool started = start_detached_thread(kSyncStackBytes, [&account, &core] {
         try {
             // A background sync reports through the account status and the
             // events it emits; its result has no caller to go to.

@@ -45,7 +45,7 @@ std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::
     bridge.clients.with([&](const std::vector<BridgeClient>& clients) {
         for (const BridgeClient& client : clients) {
             std::uint64_t age = client.lastSeenMs > now_ms ? 0 : now_ms - client.lastSeenMs;
-            if (age <= bridge_live_ms)
+            if (age <= kBridgeLiveMs)
                 live.push_back({client.browser, client.lastSeenMs});
         }
     });

@@ -82,9 +82,9 @@ struct LiveBridgeClient {
 };
 
 // How long after its last message an extension still counts as connected.
-inline constexpr std::uint64_t bridge_live_ms = 29'999;
+inline constexpr std::uint64_t kBridgeLiveMs = 29'999;
 
-// Clients whose lastSeenMs is at most bridge_live_ms before `now_ms` (or
+// Clients whose lastSeenMs is at most kBridgeLiveMs before `now_ms` (or
 // later than it, when the clock went back), in registration order.
 std::vector<LiveBridgeClient> live_bridge_connections(BridgeState& bridge, std::uint64_t now_ms);
 

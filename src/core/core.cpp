@@ -80,7 +80,7 @@ void notify(Core& core, const std::string& title, const std::string& body)
 void emit_session_changed(Core& core, SessionInfo session)
 {
     if (core.services.events)
-        core.services.events->emit(event_name::session_changed, to_json(session));
+        core.services.events->emit(event_name::kSessionChanged, to_json(session));
 }
 
 } // namespace vx

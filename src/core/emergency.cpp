@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 
-constexpr std::array<std::string_view, 6> sentences_tr{
+constexpr std::array<std::string_view, 6> kSentencesTr{
     "Şu an dikkatim dağıldı ama hedeflerim daha önemli",
     "Bu isteği bir dakika düşündüm ve vazgeçmedim",
     "Quor oturumunu bilerek erken bitiriyorum",
@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 6> sentences_tr{
     "Kendime verdiğim sözü bozmak üzereyim",
     "Bu karar anlık bir dürtü değil, bilinçli bir seçim",
 };
-constexpr std::array<std::string_view, 6> sentences_en{
+constexpr std::array<std::string_view, 6> kSentencesEn{
     "I am distracted right now but my goals matter more",
     "I thought about this for a minute and I still want to quit",
     "I am ending my focus session early on purpose",
@@ -68,10 +68,10 @@ std::expected<EmergencyExitPrompt, std::string> request_emergency_exit(Core& cor
         return std::unexpected(std::string(localize("Aktif bir quor oturumu yok", "There is no active focus session")));
     auto pending = core.emergency.lock();
     if (!*pending) {
-        const auto& sentences = LANG_EN.load(std::memory_order_relaxed) ? sentences_en : sentences_tr;
+        const auto& sentences = LANG_EN.load(std::memory_order_relaxed) ? kSentencesEn : kSentencesTr;
         std::size_t index = static_cast<std::size_t>(core.now_ms() / 7 % sentences.size());
         std::string phrase(sentences[index]);
-        *pending = EmergencyExitPrompt{.phrase = std::move(phrase), .readyAtMs = core.now_ms() + emergency_wait_ms};
+        *pending = EmergencyExitPrompt{.phrase = std::move(phrase), .readyAtMs = core.now_ms() + kEmergencyWaitMs};
     }
     return **pending;
 }

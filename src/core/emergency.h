@@ -20,7 +20,7 @@ struct EmergencyExitPrompt {
     friend bool operator==(const EmergencyExitPrompt&, const EmergencyExitPrompt&) = default;
 };
 
-inline constexpr std::uint64_t emergency_wait_ms = 60'000;
+inline constexpr std::uint64_t kEmergencyWaitMs = 60'000;
 
 OrderedJson to_json(const EmergencyExitPrompt& prompt);
 

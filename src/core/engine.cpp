@@ -14,7 +14,7 @@
 namespace vx {
 namespace {
 
-constexpr std::uint64_t warn_after_ms = 19'999;
+constexpr std::uint64_t kWarnAfterMs = 19'999;
 
 // Whether any extension has spoken within the bridge's liveness limit.
 bool any_live_extension(Core& core, std::uint64_t now)
@@ -61,7 +61,7 @@ void check_schedules(Core& core)
             .phaseStartedMs = now2,
             .endsAtMs = ends,
             .focusAccumMs = 0,
-            .focusMin = static_cast<std::uint32_t>(ends > now2 ? (ends - now2) / minute_ms : 0),
+            .focusMin = static_cast<std::uint32_t>(ends > now2 ? (ends - now2) / kMinuteMs : 0),
             .breakMin = 0,
             .cycle = 1,
             .label = match->rule.name,
@@ -82,7 +82,7 @@ void warn_missing_extension(Core& core)
     }
     std::uint64_t now = core.now_ms();
     std::uint64_t into_phase = now > session.phaseStartedMs ? now - session.phaseStartedMs : 0;
-    if (into_phase <= warn_after_ms || core.ext_warned.load(std::memory_order_relaxed))
+    if (into_phase <= kWarnAfterMs || core.ext_warned.load(std::memory_order_relaxed))
         return;
     bool blocks_sites = core.settings.with([](const Settings& s) { return !blocked_domains(s).empty(); });
     if (!blocks_sites || any_live_extension(core, now))
@@ -123,7 +123,7 @@ void check_phase(Core& core)
                 ++session->cycle;
             session->phase = was_focus ? "break" : "focus";
             session->phaseStartedMs = now;
-            session->endsAtMs = now + std::uint64_t(length) * minute_ms;
+            session->endsAtMs = now + std::uint64_t(length) * kMinuteMs;
         } else {
             session->running = false;
         }
@@ -174,7 +174,7 @@ void run_focus_engine(Core& core, const std::function<bool()>& wait_for_tick)
 void focus_engine_thread_main(Core& core)
 {
     run_focus_engine(core, [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(engine_tick_ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEngineTickMs));
         return true;
     });
 }

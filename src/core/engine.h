@@ -9,7 +9,7 @@ namespace vx {
 
 struct Core;
 
-inline constexpr std::uint64_t engine_tick_ms = 500;
+inline constexpr std::uint64_t kEngineTickMs = 500;
 
 // One tick, numbered from 1: every 10th the schedule check, the extension
 // warning and the marker refresh; every 4th the hosts driver; every tick

@@ -14,7 +14,7 @@ namespace vx {
 
 std::filesystem::path guardian_copy_path(const std::filesystem::path& data_dir)
 {
-    return data_dir / "guardian" / GUARDIAN_IMAGE_NAME;
+    return data_dir / "guardian" / kGuardianImageName;
 }
 
 std::filesystem::path guardian_pid_path(const std::filesystem::path& data_dir)
@@ -36,7 +36,7 @@ void write_session_json(const std::filesystem::path& data_dir, const GuardState&
 
 std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir)
 {
-    auto text = read_whole_file(data_dir / "session.json", SESSION_MARKER_MAX_BYTES);
+    auto text = read_whole_file(data_dir / "session.json", kSessionMarkerMaxBytes);
     if (!text)
         return std::nullopt;
     return parse_session_json(*text);
@@ -60,7 +60,7 @@ bool guardian_running(ProcessControl& processes, const std::filesystem::path& da
     if (!text)
         return false;
     auto pid = parse_guardian_pid(*text);
-    return pid && processes.process_alive(*pid, GUARDIAN_IMAGE_NAME);
+    return pid && processes.process_alive(*pid, kGuardianImageName);
 }
 
 namespace {

@@ -16,7 +16,7 @@ namespace vx {
 
 class ProcessControl;
 
-inline constexpr std::string_view GUARDIAN_IMAGE_NAME = "VornelixGuardian.exe";
+inline constexpr std::string_view kGuardianImageName = "VornelixGuardian.exe";
 
 std::filesystem::path guardian_copy_path(const std::filesystem::path& data_dir);
 std::filesystem::path guardian_pid_path(const std::filesystem::path& data_dir);

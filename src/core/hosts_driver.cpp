@@ -51,7 +51,7 @@ void drive_hosts(Core& core)
     core.hosts.with([&](HostsState& hosts) {
         hosts.busy = false;
         hosts.failed = std::move(wanted);
-        hosts.retryAtMs = core.now_ms() + hosts_retry_ms;
+        hosts.retryAtMs = core.now_ms() + kHostsRetryMs;
     });
 }
 

@@ -15,7 +15,7 @@ namespace vx {
 struct Core;
 
 // A failed attempt is tried again after this long (only a removal is).
-inline constexpr std::uint64_t hosts_retry_ms = 300'000;
+inline constexpr std::uint64_t kHostsRetryMs = 300'000;
 
 // The block the session wants: the active profile's valid domains while a
 // session runs with hosts mode on (breaks included), else none.

@@ -13,8 +13,8 @@
 namespace vx {
 namespace {
 
-constexpr std::uint64_t day_ms = 86'400'000;
-constexpr std::size_t max_name_chars = 20;
+constexpr std::uint64_t kDayMs = 86'400'000;
+constexpr std::size_t kMaxNameChars = 20;
 
 void emit(Core& core, std::string_view event, const OrderedJson& payload)
 {
@@ -27,8 +27,8 @@ void emit(Core& core, std::string_view event, const OrderedJson& payload)
 std::uint32_t level_for_focus(std::uint64_t total_focus_ms)
 {
     std::uint32_t level = 0;
-    for (std::uint64_t minutes : level_minutes) {
-        if (minutes * minute_ms <= total_focus_ms)
+    for (std::uint64_t minutes : kLevelMinutes) {
+        if (minutes * kMinuteMs <= total_focus_ms)
             ++level;
     }
     return level;
@@ -59,16 +59,16 @@ DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session
                         const SessionInfo& session, std::string name, std::uint64_t now)
 {
     DinoView view;
-    view.totalFocusMin = total_focus_ms / minute_ms;
+    view.totalFocusMin = total_focus_ms / kMinuteMs;
     view.level = level_for_focus(total_focus_ms);
     bool egg = view.level == 0;
     view.stage = egg ? "egg" : "hatchling";
     view.stageIndex = egg ? 0 : 1;
-    if (view.level >= max_dino_level) {
+    if (view.level >= kMaxDinoLevel) {
         view.progress = 1.0;
     } else {
-        std::uint64_t previous = view.level == 0 ? 0 : level_minutes[view.level - 1];
-        std::uint64_t next = level_minutes[view.level];
+        std::uint64_t previous = view.level == 0 ? 0 : kLevelMinutes[view.level - 1];
+        std::uint64_t next = kLevelMinutes[view.level];
         double done = static_cast<double>(view.totalFocusMin) - static_cast<double>(previous);
         view.progress = std::min(1.0, done / static_cast<double>(next - previous));
         view.nextLevelMin = next;
@@ -77,13 +77,13 @@ DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session
     std::uint64_t away = now > last_session_end_ms ? now - last_session_end_ms : 0;
     if (session.running)
         view.mood = session.phase == "break" ? "relaxed" : "focused";
-    else if (last_session_end_ms == 0 || away < 2 * day_ms)
+    else if (last_session_end_ms == 0 || away < 2 * kDayMs)
         view.mood = "happy";
-    else if (away < 4 * day_ms)
+    else if (away < 4 * kDayMs)
         view.mood = "sleepy";
     else
         view.mood = "sad";
-    view.daysAway = last_session_end_ms == 0 ? 0 : away / day_ms;
+    view.daysAway = last_session_end_ms == 0 ? 0 : away / kDayMs;
     view.name = std::move(name);
     return view;
 }
@@ -102,7 +102,7 @@ std::expected<void, std::string> set_dino_name(Core& core, std::string_view name
 {
     std::string_view trimmed = trim_white_space(name);
     std::size_t chars = code_point_count(trimmed);
-    if (chars == 0 || chars > max_name_chars)
+    if (chars == 0 || chars > kMaxNameChars)
         return std::unexpected(std::string(
             localize("Ad 1 ile 20 karakter arasında olmalı", "The name must be 1 to 20 characters")));
     change_settings(core, [&](Settings& s) { s.dinoName = std::string(trimmed); });
@@ -112,20 +112,20 @@ std::expected<void, std::string> set_dino_name(Core& core, std::string_view name
 void ack_dino_level(Core& core, std::uint8_t level)
 {
     change_settings(core, [&](Settings& s) {
-        s.dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, max_dino_level));
+        s.dinoSeenLevel = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, kMaxDinoLevel));
     });
 }
 
 void emit_pet_changed(Core& core)
 {
-    emit(core, event_name::pet_changed, nullptr);
+    emit(core, event_name::kPetChanged, nullptr);
 }
 
 void announce_pet_progress(Core& core, const RecordOutcome& outcome)
 {
     if (!outcome)
         return;
-    emit(core, event_name::dino_event, OrderedJson{{"kind", "celebrate"}});
+    emit(core, event_name::kDinoEvent, OrderedJson{{"kind", "celebrate"}});
     emit_pet_changed(core);
     if (core.services.spawn_sync)
         core.services.spawn_sync(core);
@@ -136,7 +136,7 @@ void announce_pet_progress(Core& core, const RecordOutcome& outcome)
     OrderedJson payload = OrderedJson::object();
     payload["kind"] = hatched ? "hatched" : "levelup";
     payload["level"] = outcome->after;
-    emit(core, event_name::dino_event, payload);
+    emit(core, event_name::kDinoEvent, payload);
 
     std::string name = core.settings.with([](const Settings& s) { return s.dinoName; });
     if (hatched) {

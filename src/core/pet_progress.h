@@ -17,9 +17,9 @@ struct Core;
 struct SessionInfo;
 
 // Total focus minutes each level needs; level 0 is the egg.
-inline constexpr std::array<std::uint64_t, 12> level_minutes{
+inline constexpr std::array<std::uint64_t, 12> kLevelMinutes{
     25, 90, 180, 300, 450, 650, 900, 1200, 1600, 2100, 2800, 3600};
-inline constexpr std::uint32_t max_dino_level = 12;
+inline constexpr std::uint32_t kMaxDinoLevel = 12;
 
 // The number of levels whose threshold the total has reached.
 std::uint32_t level_for_focus(std::uint64_t total_focus_ms);
@@ -36,7 +36,7 @@ struct DinoView {
     std::string stage; // "egg" or "hatchling"
     std::uint8_t stageIndex = 0;
     std::uint32_t level = 0;
-    std::uint32_t maxLevel = max_dino_level;
+    std::uint32_t maxLevel = kMaxDinoLevel;
     std::uint64_t totalFocusMin = 0;
     double progress = 0.0;
     std::optional<std::uint64_t> nextLevelMin; // none at the top level

@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view builtin_sites = R"json([
+constexpr std::string_view kBuiltinSites = R"json([
   {"id": "youtube", "name": "YouTube", "domains": ["youtube.com", "youtu.be"]},
   {"id": "instagram", "name": "Instagram", "domains": ["instagram.com"]},
   {"id": "tiktok", "name": "TikTok", "domains": ["tiktok.com"]},
@@ -21,7 +21,7 @@ constexpr std::string_view builtin_sites = R"json([
   {"id": "kick", "name": "Kick", "domains": ["kick.com"]}
 ])json";
 
-constexpr std::string_view builtin_apps = R"json([
+constexpr std::string_view kBuiltinApps = R"json([
   {"id": "steam", "name": "Steam", "processes": [
     {"exe": "steam.exe"}, {"exe": "steamwebhelper.exe"}]},
   {"id": "riot", "name": "Riot Games / League / Valorant", "processes": [
@@ -49,9 +49,9 @@ constexpr std::string_view builtin_apps = R"json([
     {"exe": "Discord.exe"}]}
 ])json";
 
-constexpr std::array<std::string_view, 3> site_keys{"id", "name", "domains"};
-constexpr std::array<std::string_view, 3> app_keys{"id", "name", "processes"};
-constexpr std::array<std::string_view, 2> proc_keys{"exe", "pathContains"};
+constexpr std::array<std::string_view, 3> kSiteKeys{"id", "name", "domains"};
+constexpr std::array<std::string_view, 3> kAppKeys{"id", "name", "processes"};
+constexpr std::array<std::string_view, 2> kProcKeys{"exe", "pathContains"};
 
 // A required string member.
 bool read_required(const RecordView& view, std::string_view key, std::string& out)
@@ -62,7 +62,7 @@ bool read_required(const RecordView& view, std::string_view key, std::string& ou
 
 std::expected<ProcSpec, std::string> parse_proc(const Json& value)
 {
-    auto view = RecordView::of(value, proc_keys);
+    auto view = RecordView::of(value, kProcKeys);
     if (!view)
         return std::unexpected("process is not an object");
     ProcSpec proc;
@@ -90,7 +90,7 @@ std::expected<std::vector<SitePreset>, std::string> parse_site_presets(std::stri
         return std::unexpected("not a JSON array");
     std::vector<SitePreset> presets;
     for (const Json& item : *root) {
-        auto view = RecordView::of(item, site_keys);
+        auto view = RecordView::of(item, kSiteKeys);
         if (!view)
             return std::unexpected("preset is not an object");
         SitePreset preset;
@@ -113,7 +113,7 @@ std::expected<std::vector<AppPreset>, std::string> parse_app_presets(std::string
         return std::unexpected("not a JSON array");
     std::vector<AppPreset> presets;
     for (const Json& item : *root) {
-        auto view = RecordView::of(item, app_keys);
+        auto view = RecordView::of(item, kAppKeys);
         if (!view)
             return std::unexpected("preset is not an object");
         AppPreset preset;
@@ -135,7 +135,7 @@ std::expected<std::vector<AppPreset>, std::string> parse_app_presets(std::string
 
 std::vector<SitePreset> site_presets()
 {
-    auto presets = parse_site_presets(builtin_sites);
+    auto presets = parse_site_presets(kBuiltinSites);
     if (!presets)
         broken_catalogue("sites.json", presets.error());
     return std::move(*presets);
@@ -150,7 +150,7 @@ std::vector<AppPreset> app_presets(const std::optional<std::filesystem::path>& d
                 return std::move(*presets);
         }
     }
-    auto presets = parse_app_presets(builtin_apps);
+    auto presets = parse_app_presets(kBuiltinApps);
     if (!presets)
         broken_catalogue("apps.json", presets.error());
     return std::move(*presets);

@@ -90,7 +90,7 @@ std::expected<void, std::string> set_active_profile(Core& core, std::string_view
 
 std::expected<void, std::string> add_schedule(Core& core, std::string_view name, const std::vector<std::uint8_t>& days,
                                               std::string_view start, std::string_view end,
-                                              std::string_view profileId)
+                                              std::string_view profile_id)
 {
     auto from = parse_hhmm(start);
     auto to = parse_hhmm(end);
@@ -111,11 +111,11 @@ std::expected<void, std::string> add_schedule(Core& core, std::string_view name,
         .days = days,
         .start = std::string(start),
         .end = std::string(end),
-        .profileId = std::string(profileId),
+        .profileId = std::string(profile_id),
         .enabled = true,
     };
     return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
-        if (!has_profile(s, profileId))
+        if (!has_profile(s, profile_id))
             return profile_not_found();
         s.schedules.push_back(std::move(rule));
         return {};

@@ -22,7 +22,7 @@ std::expected<void, std::string> set_active_profile(Core& core, std::string_view
 
 std::expected<void, std::string> add_schedule(Core& core, std::string_view name, const std::vector<std::uint8_t>& days,
                                               std::string_view start, std::string_view end,
-                                              std::string_view profileId);
+                                              std::string_view profile_id);
 // Removing a rule, or switching one off, is refused in a strict session's
 // focus phase.
 std::expected<void, std::string> remove_schedule(Core& core, std::string_view id);

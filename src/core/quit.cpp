@@ -14,7 +14,7 @@ QuitOutcome quit_from_tray(Core& core, const std::function<void(Core&)>& remove_
         notify(core, std::string(localize("Sıkı mod açık", "Strict mode is on")),
                std::string(localize("Quor oturumu sürerken uygulama kapatılamaz.",
                                     "The app can't be closed during a focus session.")));
-        return QuitOutcome::Refused;
+        return QuitOutcome::refused;
     }
 
     core.stop_session();
@@ -26,7 +26,7 @@ QuitOutcome quit_from_tray(Core& core, const std::function<void(Core&)>& remove_
     });
     if (remove_hosts_block)
         remove_hosts_block(core);
-    return QuitOutcome::Quit;
+    return QuitOutcome::quit;
 }
 
 } // namespace vx

@@ -8,8 +8,8 @@ namespace vx {
 struct Core;
 
 enum class QuitOutcome {
-    Refused, // strict mode during a focus phase: a notification, nothing else
-    Quit,    // the caller ends the event loop with exit code 0
+    refused, // strict mode during a focus phase: a notification, nothing else
+    quit,    // the caller ends the event loop with exit code 0
 };
 
 // Stops the session, marks a clean exit in the session marker and removes

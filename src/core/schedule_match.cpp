@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 
-constexpr std::uint32_t minutes_per_day = 24 * 60;
+constexpr std::uint32_t kMinutesPerDay = 24 * 60;
 
 bool has_day(const Schedule& rule, int day)
 {
@@ -55,7 +55,7 @@ std::optional<ScheduleMatch> match_schedule(const std::vector<Schedule>& rules, 
             continue;
         }
         if (has_day(rule, today) && m >= *start)
-            return ScheduleMatch{rule, *end + minutes_per_day};
+            return ScheduleMatch{rule, *end + kMinutesPerDay};
         if (has_day(rule, yesterday) && m < *end)
             return ScheduleMatch{rule, *end};
     }

@@ -20,10 +20,10 @@ std::string range_error()
 
 } // namespace
 
-std::expected<void, std::string> start_session(Core& core, bool pomodoro, std::uint32_t focusMin,
-                                               std::uint32_t breakMin)
+std::expected<void, std::string> start_session(Core& core, bool pomodoro, std::uint32_t focus_min,
+                                               std::uint32_t break_min)
 {
-    if (focusMin < 1 || focusMin > max_focus_min || breakMin < 1 || breakMin > max_break_min)
+    if (focus_min < 1 || focus_min > kMaxFocusMin || break_min < 1 || break_min > kMaxBreakMin)
         return std::unexpected(range_error());
 
     auto session = core.session.lock();
@@ -36,10 +36,10 @@ std::expected<void, std::string> start_session(Core& core, bool pomodoro, std::u
         .phase = "focus",
         .startedAtMs = now,
         .phaseStartedMs = now,
-        .endsAtMs = now + std::uint64_t(focusMin) * minute_ms,
+        .endsAtMs = now + std::uint64_t(focus_min) * kMinuteMs,
         .focusAccumMs = 0,
-        .focusMin = focusMin,
-        .breakMin = breakMin,
+        .focusMin = focus_min,
+        .breakMin = break_min,
         .cycle = 1,
         .label = "",
     };
@@ -89,7 +89,7 @@ std::uint64_t counted_focus_ms(const SessionInfo& live, std::uint64_t at_ms)
 RecordOutcome record_session_at(Core& core, const SessionInfo& live, std::uint64_t at_ms)
 {
     std::uint64_t focus = counted_focus_ms(live, at_ms);
-    if (focus < min_recorded_focus_ms)
+    if (focus < kMinRecordedFocusMs)
         return std::nullopt;
 
     auto stats = core.stats.lock();
@@ -104,7 +104,7 @@ RecordOutcome record_session_at(Core& core, const SessionInfo& live, std::uint64
         .focus_ms = focus,
         .kind = live.kind,
         .blocks = static_cast<std::uint32_t>(blocks),
-        .completed = live.focusMin != 0 && focus >= std::uint64_t(live.focusMin) * minute_ms,
+        .completed = live.focusMin != 0 && focus >= std::uint64_t(live.focusMin) * kMinuteMs,
     });
     save_stats_now(core, *stats);
     change.after = level_for_focus(stats->total_focus_ms);

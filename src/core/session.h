@@ -15,15 +15,15 @@ struct Core;
 struct GuardState;
 struct SessionInfo;
 
-inline constexpr std::uint32_t max_focus_min = 600;
-inline constexpr std::uint32_t max_break_min = 120;
+inline constexpr std::uint32_t kMaxFocusMin = 600;
+inline constexpr std::uint32_t kMaxBreakMin = 120;
 // Sessions with less focus than this are not recorded.
-inline constexpr std::uint64_t min_recorded_focus_ms = 10'000;
+inline constexpr std::uint64_t kMinRecordedFocusMs = 10'000;
 
 // The command "start_session". The error is the finished text of the
 // current language; the live session is then unchanged.
-std::expected<void, std::string> start_session(Core& core, bool pomodoro, std::uint32_t focusMin,
-                                               std::uint32_t breakMin);
+std::expected<void, std::string> start_session(Core& core, bool pomodoro, std::uint32_t focus_min,
+                                               std::uint32_t break_min);
 // The command "stop_session": refused in strict mode during a focus phase.
 std::expected<void, std::string> stop_session(Core& core);
 

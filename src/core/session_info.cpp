@@ -4,7 +4,7 @@
 
 namespace vx {
 
-static constexpr std::array<std::string_view, 11> session_keys{
+static constexpr std::array<std::string_view, 11> kSessionKeys{
     "running", "kind", "phase", "startedAtMs", "phaseStartedMs", "endsAtMs",
     "focusAccumMs", "focusMin", "breakMin", "cycle", "label"};
 
@@ -27,7 +27,7 @@ OrderedJson to_json(const SessionInfo& s)
 
 std::optional<SessionInfo> session_from_json(const Json& value)
 {
-    auto view = RecordView::of(value, session_keys);
+    auto view = RecordView::of(value, kSessionKeys);
     if (!view)
         return std::nullopt;
     SessionInfo s;

@@ -4,7 +4,7 @@
 
 namespace vx {
 
-static constexpr std::array<std::string_view, 5> marker_keys{"session", "strict", "pid", "exe", "cleanExit"};
+static constexpr std::array<std::string_view, 5> kMarkerKeys{"session", "strict", "pid", "exe", "cleanExit"};
 
 OrderedJson to_json(const GuardState& marker)
 {
@@ -22,7 +22,7 @@ std::optional<GuardState> parse_session_json(std::string_view text)
     auto root = parse_json_strict(text);
     if (!root)
         return std::nullopt;
-    auto view = RecordView::of(*root, marker_keys);
+    auto view = RecordView::of(*root, kMarkerKeys);
     if (!view)
         return std::nullopt;
     GuardState marker;

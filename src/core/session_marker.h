@@ -25,7 +25,7 @@ OrderedJson to_json(const GuardState& marker);
 std::optional<GuardState> parse_session_json(std::string_view text);
 
 // The largest "session.json" read; a marker is well under a kilobyte.
-inline constexpr std::size_t SESSION_MARKER_MAX_BYTES = 64 * 1024;
+inline constexpr std::size_t kSessionMarkerMaxBytes = 64 * 1024;
 
 // Writes "session.json" in `data_dir` compactly; failures are dropped.
 void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker);

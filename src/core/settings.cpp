@@ -8,14 +8,14 @@
 namespace vx {
 namespace {
 
-constexpr std::array<std::string_view, 15> settings_keys{
+constexpr std::array<std::string_view, 15> kSettingsKeys{
     "profiles", "activeProfile", "launchAtStartup", "strictMode", "notifications",
     "language", "theme", "bridgeToken", "schedules", "onboarded",
     "dinoName", "dinoSeenLevel", "companionEnabled", "companionWhen", "hostsMode"};
-constexpr std::array<std::string_view, 6> profile_keys{
+constexpr std::array<std::string_view, 6> kProfileKeys{
     "id", "name", "enabledAppPresets", "customApps", "enabledSitePresets", "customSites"};
-constexpr std::array<std::string_view, 5> custom_app_keys{"id", "name", "exe", "pathContains", "path"};
-constexpr std::array<std::string_view, 7> schedule_keys{
+constexpr std::array<std::string_view, 5> kCustomAppKeys{"id", "name", "exe", "pathContains", "path"};
+constexpr std::array<std::string_view, 7> kScheduleKeys{
     "id", "name", "days", "start", "end", "profileId", "enabled"};
 
 // An absent key keeps the default list.
@@ -27,7 +27,7 @@ bool read_list(const Json* value, std::vector<T>& out, ReadOne read_one)
 
 bool read_custom_app(const Json& value, CustomApp& app)
 {
-    auto view = RecordView::of(value, custom_app_keys);
+    auto view = RecordView::of(value, kCustomAppKeys);
     if (!view || !view->has("id") || !view->has("name") || !view->has("exe"))
         return false;
     return read_string(view->get("id"), app.id) && read_string(view->get("name"), app.name)
@@ -38,7 +38,7 @@ bool read_custom_app(const Json& value, CustomApp& app)
 
 bool read_profile(const Json& value, Profile& profile)
 {
-    auto view = RecordView::of(value, profile_keys);
+    auto view = RecordView::of(value, kProfileKeys);
     if (!view)
         return false;
     return read_string(view->get("id"), profile.id) && read_string(view->get("name"), profile.name)
@@ -55,10 +55,10 @@ bool read_day(const Json& value, std::uint8_t& day)
 
 bool read_schedule(const Json& value, Schedule& schedule)
 {
-    auto view = RecordView::of(value, schedule_keys);
+    auto view = RecordView::of(value, kScheduleKeys);
     if (!view)
         return false;
-    for (auto key : schedule_keys) {
+    for (auto key : kScheduleKeys) {
         if (!view->has(key))
             return false;
     }
@@ -78,7 +78,7 @@ std::optional<Settings> read_settings(std::string_view text)
     auto root = parse_json_strict(text);
     if (!root)
         return std::nullopt;
-    auto view = RecordView::of(*root, settings_keys);
+    auto view = RecordView::of(*root, kSettingsKeys);
     if (!view)
         return std::nullopt;
 

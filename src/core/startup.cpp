@@ -18,7 +18,7 @@ namespace vx {
 // written over.
 static void keep_aside_unusable_marker(const std::filesystem::path& path)
 {
-    auto text = read_regular_file_capped(path, SESSION_MARKER_MAX_BYTES);
+    auto text = read_regular_file_capped(path, kSessionMarkerMaxBytes);
     if (!text && (text.error() == ReadFailure::not_regular || text.error() == ReadFailure::too_large))
         keep_aside_and_report(path, read_failure_text(text.error()));
 }

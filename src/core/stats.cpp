@@ -14,15 +14,15 @@
 namespace vx {
 namespace {
 
-constexpr std::array<std::string_view, 4> stats_keys{"events", "sessions", "total_focus_ms", "last_session_end_ms"};
-constexpr std::array<std::string_view, 3> event_keys{"ts_ms", "kind", "name"};
-constexpr std::array<std::string_view, 6> session_record_keys{"start_ms", "end_ms", "focus_ms", "kind", "blocks", "completed"};
+constexpr std::array<std::string_view, 4> kStatsKeys{"events", "sessions", "total_focus_ms", "last_session_end_ms"};
+constexpr std::array<std::string_view, 3> kEventKeys{"ts_ms", "kind", "name"};
+constexpr std::array<std::string_view, 6> kSessionRecordKeys{"start_ms", "end_ms", "focus_ms", "kind", "blocks", "completed"};
 
-constexpr std::size_t max_name_bytes = 253;
+constexpr std::size_t kMaxNameBytes = 253;
 
 bool read_event(const Json& value, BlockEvent& event)
 {
-    auto view = RecordView::of(value, event_keys);
+    auto view = RecordView::of(value, kEventKeys);
     if (!view || !view->has("ts_ms") || !view->has("kind") || !view->has("name"))
         return false;
     return read_uint(view->get("ts_ms"), event.ts_ms) && read_string(view->get("kind"), event.kind)
@@ -71,7 +71,7 @@ std::optional<Stats> Stats::parse(std::string_view text)
     auto root = parse_json_strict(text);
     if (!root)
         return std::nullopt;
-    auto view = RecordView::of(*root, stats_keys);
+    auto view = RecordView::of(*root, kStatsKeys);
     if (!view || !view->has("events") || !view->has("sessions"))
         return std::nullopt;
     Stats stats;
@@ -151,18 +151,18 @@ void Stats::save(const std::filesystem::path& path) const
 void Stats::add_event(BlockEvent event)
 {
     events.push_back(std::move(event));
-    keep_newest(events, max_events);
+    keep_newest(events, kMaxEvents);
 }
 
 void Stats::add_session(SessionRecord record)
 {
     sessions.push_back(std::move(record));
-    keep_newest(sessions, max_sessions);
+    keep_newest(sessions, kMaxSessions);
 }
 
 bool plausible_block_name(std::string_view kind, std::string_view name)
 {
-    if (name.empty() || name.size() > max_name_bytes || !is_valid_utf8(name))
+    if (name.empty() || name.size() > kMaxNameBytes || !is_valid_utf8(name))
         return false;
     if (trim_white_space(name).empty())
         return false;
@@ -211,7 +211,7 @@ void save_stats_paced(Core& core, const Stats& stats)
     StatsPace& pace = core.stats_pace;
     std::uint64_t now = core.now_ms();
     // A clock set back counts as a gap passed.
-    bool due = !pace.written_ms || now < *pace.written_ms || now - *pace.written_ms >= StatsPace::gap_ms;
+    bool due = !pace.written_ms || now < *pace.written_ms || now - *pace.written_ms >= StatsPace::kGapMs;
     if (due)
         save_stats_now(core, stats);
     else
@@ -334,7 +334,7 @@ StatsView get_stats(Core& core)
 
 std::optional<SessionRecord> session_record_from_json(const Json& value)
 {
-    auto view = RecordView::of(value, session_record_keys);
+    auto view = RecordView::of(value, kSessionRecordKeys);
     if (!view || !view->has("start_ms") || !view->has("end_ms") || !view->has("focus_ms") || !view->has("kind"))
         return std::nullopt;
     SessionRecord record;

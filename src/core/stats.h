@@ -35,8 +35,8 @@ struct SessionRecord {
 };
 
 struct Stats {
-    static constexpr std::size_t max_events = 5000;
-    static constexpr std::size_t max_sessions = 2000;
+    static constexpr std::size_t kMaxEvents = 5000;
+    static constexpr std::size_t kMaxSessions = 2000;
 
     std::vector<BlockEvent> events;
     std::vector<SessionRecord> sessions;
@@ -80,7 +80,7 @@ void on_blocked_event(Core& core, std::string_view payload);
 // most once per gap, the rest later by flush_stats. Touched only with the
 // statistics lock held.
 struct StatsPace {
-    static constexpr std::uint64_t gap_ms = 250;
+    static constexpr std::uint64_t kGapMs = 250;
     std::optional<std::uint64_t> written_ms; // none: not written in this run
     bool pending = false;                    // changed since the last write
 };

@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 
-constexpr std::array<ItemDef, 23> catalog{{
+constexpr std::array<ItemDef, 23> kCatalog{{
     {"glasses_round", "face", 1}, {"glasses_square", "face", 1}, {"sunglasses", "face", 1},
     {"cap_basic", "head", 1},     {"beanie", "head", 1},         {"headphones", "head", 1},
     {"grad_cap", "head", 1},      {"bowtie", "neck", 1},         {"scarf", "neck", 1},
@@ -20,7 +20,7 @@ constexpr std::array<ItemDef, 23> catalog{{
     {"cape", "back", 1},          {"wings", "back", 1},
 }};
 
-constexpr std::array<std::string_view, 2> pet_keys{"equipped", "color"};
+constexpr std::array<std::string_view, 2> kPetKeys{"equipped", "color"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& list, std::string_view value)
@@ -51,7 +51,7 @@ std::optional<PetState> PetState::parse(std::string_view text)
     auto root = parse_json_strict(text);
     if (!root)
         return std::nullopt;
-    auto view = RecordView::of(*root, pet_keys);
+    auto view = RecordView::of(*root, kPetKeys);
     if (!view)
         return std::nullopt;
     PetState pet = defaults();
@@ -86,7 +86,7 @@ void PetState::save(const std::filesystem::path& path) const
 
 std::expected<void, std::string> PetState::set_color(std::string_view name)
 {
-    if (!one_of(pet_colors, name))
+    if (!one_of(kPetColors, name))
         return std::unexpected(std::string(localize("Böyle bir renk yok", "No such color")));
     color = std::string(name);
     return {};
@@ -94,13 +94,13 @@ std::expected<void, std::string> PetState::set_color(std::string_view name)
 
 std::span<const ItemDef> item_catalog()
 {
-    return catalog;
+    return kCatalog;
 }
 
 const ItemDef* find_item(std::string_view id)
 {
-    auto it = std::find_if(catalog.begin(), catalog.end(), [&](const ItemDef& item) { return item.id == id; });
-    return it == catalog.end() ? nullptr : &*it;
+    auto it = std::find_if(kCatalog.begin(), kCatalog.end(), [&](const ItemDef& item) { return item.id == id; });
+    return it == kCatalog.end() ? nullptr : &*it;
 }
 
 std::expected<void, std::string> find_wearable_item(PetState& pet, std::string_view id, std::uint32_t level)
@@ -154,13 +154,13 @@ OrderedJson to_json(const PetStateView& view)
 PetView make_pet_view(const PetState& pet, std::uint32_t level)
 {
     PetView view;
-    view.color = one_of(pet_colors, pet.color) ? pet.color : "blue";
+    view.color = one_of(kPetColors, pet.color) ? pet.color : "blue";
     for (const auto& [slot, id] : pet.equipped) {
         const ItemDef* item = find_item(id);
         if (item && item->level <= level)
             view.equipped.emplace(slot, id);
     }
-    for (const ItemDef& item : catalog) {
+    for (const ItemDef& item : kCatalog) {
         auto worn = view.equipped.find(std::string(item.slot));
         view.items.push_back(WardrobeItemView{
             .id = std::string(item.id),
@@ -197,7 +197,7 @@ std::expected<void, std::string> unequip_item(Core& core, std::string_view slot)
 {
     {
         auto pet = core.pet.lock();
-        if (!one_of(pet_slots, slot))
+        if (!one_of(kPetSlots, slot))
             return std::unexpected(std::string(localize("Böyle bir yuva yok", "No such slot")));
         pet->equipped.erase(std::string(slot));
         pet->save(core.pet_path);

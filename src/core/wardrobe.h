@@ -26,8 +26,8 @@ struct ItemDef {
     std::uint32_t level = 0; // the pet level from which it may be worn
 };
 
-inline constexpr std::array<std::string_view, 5> pet_slots{"head", "face", "neck", "body", "back"};
-inline constexpr std::array<std::string_view, 8> pet_colors{"red",  "green",  "blue",   "teal",
+inline constexpr std::array<std::string_view, 5> kPetSlots{"head", "face", "neck", "body", "back"};
+inline constexpr std::array<std::string_view, 8> kPetColors{"red",  "green",  "blue",   "teal",
                                                             "pink", "yellow", "orange", "purple"};
 
 // The built-in catalogue, in the order the page shows it.

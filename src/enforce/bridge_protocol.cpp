@@ -147,13 +147,13 @@ BridgeVerdict judge_bridge_upgrade(const Request& req, std::string_view token, s
 
 std::optional<Incoming> read_incoming(std::string_view text)
 {
-    static constexpr std::array<std::string_view, 3> kKeys{"type", "browser", "domain"};
+    static constexpr std::array<std::string_view, 3> keys{"type", "browser", "domain"};
     std::optional<Json> value = parse_json_strict(text);
     if (!value)
         return std::nullopt;
     if (value->is_array() && value->empty())
         return std::nullopt;
-    std::optional<RecordView> view = RecordView::of(*value, kKeys);
+    std::optional<RecordView> view = RecordView::of(*value, keys);
     if (!view || !view->has("type"))
         return std::nullopt;
     Incoming message;

@@ -136,9 +136,9 @@ private:
             }
         });
         if (message->type == "blocked")
-            emit(link_.events, event_name::blocked, blocked_event_payload(message->domain));
+            emit(link_.events, event_name::kBlocked, blocked_event_payload(message->domain));
         else if (message->type == "hello")
-            emit(link_.events, event_name::bridge_changed, nullptr);
+            emit(link_.events, event_name::kBridgeChanged, nullptr);
     }
 
     void end()
@@ -179,7 +179,7 @@ void remove_bridge_client(BridgeState& bridge, std::uint64_t id, EventSink* even
     bridge.clients.with([&](std::vector<BridgeClient>& clients) {
         std::erase_if(clients, [&](const BridgeClient& client) { return client.id == id; });
     });
-    emit(events, event_name::bridge_changed, nullptr);
+    emit(events, event_name::kBridgeChanged, nullptr);
 }
 
 void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
@@ -250,7 +250,7 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     bridge.clients.with([&](std::vector<BridgeClient>& clients) {
         clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)});
     });
-    emit(link.events, event_name::bridge_changed, nullptr);
+    emit(link.events, event_name::kBridgeChanged, nullptr);
 
     Session(ws, io, link, id, queue, ticket).run();
 

@@ -9,7 +9,7 @@ namespace vx {
 
 std::string default_browser_name(std::string_view prog_id)
 {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kNames{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> names{{
         {"chromehtml", "Google Chrome"},
         {"msedge", "Microsoft Edge"},
         {"brave", "Brave"},
@@ -19,7 +19,7 @@ std::string default_browser_name(std::string_view prog_id)
         {"helium", "Helium"},
     }};
     std::string lower = to_lower(prog_id);
-    for (const auto& [marker, name] : kNames) {
+    for (const auto& [marker, name] : names) {
         if (lower.find(marker) != std::string::npos)
             return std::string(name);
     }

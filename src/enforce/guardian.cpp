@@ -39,7 +39,7 @@ void run_guardian(const std::string& data_dir_text, ProcessControl& processes, c
         if (processes.process_alive(marker->pid, image))
             continue;
         std::uint64_t since = now > last_restart ? now - last_restart : 0;
-        if (since < GUARDIAN_RESTART_SPACING_MS)
+        if (since < kGuardianRestartSpacingMs)
             continue;
         (void)processes.spawn_detached(path_from_text(marker->exe), {"--minimized"});
         last_restart = now;

@@ -10,7 +10,7 @@ namespace vx {
 class Clock;
 class ProcessControl;
 
-inline constexpr std::uint64_t GUARDIAN_RESTART_SPACING_MS = 8'000;
+inline constexpr std::uint64_t kGuardianRestartSpacingMs = 8'000;
 
 // Watches the session marker in `data_dir` (empty: the current folder) and
 // starts the program again, with `--minimized`, whenever its process is

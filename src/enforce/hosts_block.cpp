@@ -20,28 +20,28 @@ int run_hosts_apply(const std::filesystem::path& request, const std::filesystem:
 {
     auto request_text = read_regular_file(request);
     if (!request_text)
-        return HOSTS_APPLY_BAD_REQUEST;
+        return kHostsApplyBadRequest;
     auto req = parse_hosts_request(*request_text);
     if (!req)
-        return HOSTS_APPLY_BAD_REQUEST;
+        return kHostsApplyBadRequest;
 
     // Two runs at once would each read the other's half-written file.
     auto lock = lock_for_update(hosts_file);
     if (!lock)
-        return HOSTS_APPLY_NOT_WRITTEN;
+        return kHostsApplyNotWritten;
     remove_stale_replacements(hosts_file);
 
     // A file that is there but can't be read must not be replaced by the
     // block alone: the user's own entries would be lost.
     FileRead current = read_file_state(hosts_file);
     if (current.state == ReadState::unreadable)
-        return HOSTS_APPLY_NOT_WRITTEN;
+        return kHostsApplyNotWritten;
 
     std::string updated = rewrite_hosts_text(current.text, req->domains);
     if (updated != current.text && !replace_file_content(hosts_file, updated))
-        return HOSTS_APPLY_NOT_WRITTEN;
+        return kHostsApplyNotWritten;
     flush_dns_cache();
-    return HOSTS_APPLY_DONE;
+    return kHostsApplyDone;
 }
 
 std::vector<std::string> scan_hosts_block()

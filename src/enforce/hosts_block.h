@@ -9,9 +9,9 @@
 namespace vx {
 
 // Exit codes of the hosts-apply mode.
-inline constexpr int HOSTS_APPLY_DONE = 0;
-inline constexpr int HOSTS_APPLY_BAD_REQUEST = 3;
-inline constexpr int HOSTS_APPLY_NOT_WRITTEN = 4;
+inline constexpr int kHostsApplyDone = 0;
+inline constexpr int kHostsApplyBadRequest = 3;
+inline constexpr int kHostsApplyNotWritten = 4;
 
 // The system's hosts file.
 std::filesystem::path hosts_file_path();

@@ -47,10 +47,10 @@ void walk_lines(std::string_view text, Visit&& visit)
         std::string_view line = text.substr(pos, end - pos);
         pos = end;
         std::string_view trimmed = trim_line(line);
-        if (trimmed == HOSTS_BLOCK_START || trimmed == OLD_HOSTS_BLOCK_START) {
+        if (trimmed == kHostsBlockStart || trimmed == kOldHostsBlockStart) {
             in_block = true;
             pending.push_back({line, LineKind::start});
-        } else if (trimmed == HOSTS_BLOCK_END || trimmed == OLD_HOSTS_BLOCK_END) {
+        } else if (trimmed == kHostsBlockEnd || trimmed == kOldHostsBlockEnd) {
             for (const auto& p : pending)
                 visit(p.text, p.kind == LineKind::start ? LineKind::start : LineKind::inside);
             pending.clear();
@@ -131,14 +131,14 @@ std::string hosts_block_text(const std::vector<std::string>& domains)
         return {};
     std::string block;
     block.reserve(40 + domains.size() * 6 * 32);
-    block.append(HOSTS_BLOCK_START).append("\r\n");
+    block.append(kHostsBlockStart).append("\r\n");
     for (const auto& d : domains) {
         for (std::string_view prefix : {"", "www.", "m."}) {
             block.append("127.0.0.1 ").append(prefix).append(d).append("\r\n");
             block.append("::1 ").append(prefix).append(d).append("\r\n");
         }
     }
-    block.append(HOSTS_BLOCK_END).append("\r\n");
+    block.append(kHostsBlockEnd).append("\r\n");
     return block;
 }
 

@@ -10,11 +10,11 @@
 
 namespace vx {
 
-inline constexpr std::string_view HOSTS_BLOCK_START = "# >>> Vornelix >>>";
-inline constexpr std::string_view HOSTS_BLOCK_END = "# <<< Vornelix <<<";
+inline constexpr std::string_view kHostsBlockStart = "# >>> Vornelix >>>";
+inline constexpr std::string_view kHostsBlockEnd = "# <<< Vornelix <<<";
 // The earlier product's block: recognised and removed, never written.
-inline constexpr std::string_view OLD_HOSTS_BLOCK_START = "# >>> Quintarello >>>";
-inline constexpr std::string_view OLD_HOSTS_BLOCK_END = "# <<< Quintarello <<<";
+inline constexpr std::string_view kOldHostsBlockStart = "# >>> Quintarello >>>";
+inline constexpr std::string_view kOldHostsBlockEnd = "# <<< Quintarello <<<";
 
 // The hosts request file: {"domains":[...]}.
 struct Req {

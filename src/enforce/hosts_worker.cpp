@@ -37,9 +37,9 @@ std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& pr
         return not_run(code.error());
     if (*code == 0)
         return {};
-    if (*code == ELEVATION_DECLINED)
+    if (*code == kElevationDeclined)
         return std::unexpected(HostsApplyError{HostsApplyFailure::declined, "declined"});
-    if (*code == ELEVATION_NO_AGENT)
+    if (*code == kElevationNoAgent)
         return std::unexpected(HostsApplyError{HostsApplyFailure::no_agent, "no agent"});
     return std::unexpected(HostsApplyError{HostsApplyFailure::exited, "exit " + std::to_string(*code)});
 }
@@ -107,7 +107,7 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
             hosts->failed.reset();
         } else {
             hosts->failed = domains;
-            hosts->retryAtMs = core.now_ms() + hosts_retry_ms;
+            hosts->retryAtMs = core.now_ms() + kHostsRetryMs;
         }
     }
     if (!outcome) {
@@ -115,7 +115,7 @@ void finish_run(Core& core, const std::vector<std::string>& domains, const std::
         notify(core, std::move(note.title), std::move(note.body));
     }
     if (core.services.events)
-        core.services.events->emit(event_name::session_changed, nullptr);
+        core.services.events->emit(event_name::kSessionChanged, nullptr);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ void emit(Core& core, std::string_view event, const OrderedJson& payload)
         core.services.events->emit(event, payload);
 }
 
-constexpr std::uint64_t MAX_BACKOFF_MS = 60'000;
+constexpr std::uint64_t kMaxBackoffMs = 60'000;
 
 } // namespace
 
@@ -67,7 +67,7 @@ std::vector<std::uint32_t> find_descendants(const std::vector<ProcessEntry>& pro
     std::vector<std::uint32_t> descendants;
     for (const auto& p : processes) {
         const ProcessEntry* child = &p;
-        for (int level = 1; level <= MAX_ANCESTORS; ++level) {
+        for (int level = 1; level <= kMaxAncestors; ++level) {
             const ProcessEntry* ancestor = parent_of(*child);
             if (!ancestor)
                 break;
@@ -84,7 +84,7 @@ std::vector<std::uint32_t> find_descendants(const std::vector<ProcessEntry>& pro
 std::uint64_t minutes_left(std::uint64_t ends_at_ms, std::uint64_t now_ms)
 {
     std::uint64_t left = ends_at_ms > now_ms ? ends_at_ms - now_ms : 0;
-    return left / minute_ms + 1;
+    return left / kMinuteMs + 1;
 }
 
 Watcher::Watcher(Core& core, std::shared_ptr<Guarded<WatchState>> watch, ProcessTable& table, ProcessControl& control)
@@ -102,7 +102,7 @@ void Watcher::round()
             if (w->untilMs != 0) {
                 w->untilMs = 0;
                 w->names.clear();
-                emit(core_, event_name::session_changed, nullptr);
+                emit(core_, event_name::kSessionChanged, nullptr);
             }
             previous_focus_ = false;
             return;
@@ -130,7 +130,7 @@ void Watcher::round()
 
     std::uint64_t now = core_.now_ms();
     std::uint64_t since_phase = now > phase_started ? now - phase_started : 0;
-    if (!previous_focus_ && !matches.empty() && since_phase < GRACE_WINDOW_MS)
+    if (!previous_focus_ && !matches.empty() && since_phase < kGraceWindowMs)
         start_grace(matches, now);
     else
         enforce(matches, processes, protected_set, now);
@@ -146,7 +146,7 @@ std::unordered_set<std::uint32_t> Watcher::protected_ids(const std::vector<Proce
     for (const auto& p : processes) {
         if (p.parent)
             parent_of.emplace(p.pid, *p.parent);
-        if (ascii_iequals(p.image_name, GUARDIAN_IMAGE_NAME))
+        if (ascii_iequals(p.image_name, kGuardianImageName))
             ids.insert(p.pid);
     }
     std::uint32_t pid = control_.current_pid();
@@ -191,12 +191,12 @@ void Watcher::start_grace(const std::vector<Match>& matches, std::uint64_t now)
         joined += (joined.empty() ? "" : ", ") + n;
 
     watch_->with([&](WatchState& w) {
-        w.untilMs = now + GRACE_MS;
+        w.untilMs = now + kGraceMs;
         w.names = std::move(names);
     });
     notify(core_, std::string(localize("Engelli program açık: kaydet", "Blocked program is open: save your work")),
            fill(localize("{} 30 sn içinde kapatılacak.", "{} will be closed in 30 seconds."), {joined}));
-    emit(core_, event_name::session_changed, nullptr);
+    emit(core_, event_name::kSessionChanged, nullptr);
 }
 
 void Watcher::enforce(const std::vector<Match>& matches, const std::vector<ProcessEntry>& processes,
@@ -209,7 +209,7 @@ void Watcher::enforce(const std::vector<Match>& matches, const std::vector<Proce
         if (w->untilMs != 0) {
             w->untilMs = 0;
             w->names.clear();
-            emit(core_, event_name::session_changed, nullptr);
+            emit(core_, event_name::kSessionChanged, nullptr);
         }
     }
     if (matches.empty())
@@ -242,7 +242,7 @@ void Watcher::enforce(const std::vector<Match>& matches, const std::vector<Proce
         payload["rule_id"] = m.rule.id;
         payload["name"] = m.rule.name;
         payload["kind"] = "app";
-        emit(core_, event_name::blocked, payload);
+        emit(core_, event_name::kBlocked, payload);
         std::uint64_t ends_at = core_.session.with([](const SessionInfo& s) { return s.endsAtMs; });
         std::string minutes = std::to_string(minutes_left(ends_at, core_.now_ms()));
         notify(core_, fill(localize("{} engellendi", "{} blocked"), {m.rule.name}),
@@ -266,7 +266,7 @@ bool Watcher::end(std::uint32_t pid, const std::string& image_name, std::uint64_
         Backoff& b = backoff_[pid];
         b.image_name = image_name;
         b.failures = std::min(b.failures + 1, 16);
-        b.retry_at_ms = now + std::min<std::uint64_t>(1000ull << b.failures, MAX_BACKOFF_MS);
+        b.retry_at_ms = now + std::min<std::uint64_t>(1000ull << b.failures, kMaxBackoffMs);
         return false;
     }
     }

@@ -22,11 +22,11 @@ namespace vx {
 struct Core;
 class ProcessControl;
 
-inline constexpr std::uint64_t GRACE_MS = 30'000;
+inline constexpr std::uint64_t kGraceMs = 30'000;
 // A grace is given only when the watcher first sees a phase within this.
-inline constexpr std::uint64_t GRACE_WINDOW_MS = 10'000;
+inline constexpr std::uint64_t kGraceWindowMs = 10'000;
 // How far up a process's ancestors the watcher looks for a matched one.
-inline constexpr int MAX_ANCESTORS = 17;
+inline constexpr int kMaxAncestors = 17;
 
 // A rule's `exe` equals the image name with A-Z folded; its `pathContains`,
 // when present, is in the lower-cased path, which must then be known.

@@ -19,9 +19,9 @@ namespace vx {
 namespace {
 
 #ifdef _WIN32
-constexpr std::string_view separators = "/\\";
+constexpr std::string_view kSeparators = "/\\";
 #else
-constexpr std::string_view separators = "/";
+constexpr std::string_view kSeparators = "/";
 #endif
 
 } // namespace
@@ -33,13 +33,13 @@ std::string lower(std::string_view text)
 
 std::string_view file_name_of(std::string_view path)
 {
-    std::size_t cut = path.find_last_of(separators);
+    std::size_t cut = path.find_last_of(kSeparators);
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 std::string_view parent_of(std::string_view path)
 {
-    std::size_t cut = path.find_last_of(separators);
+    std::size_t cut = path.find_last_of(kSeparators);
     return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
 }
 

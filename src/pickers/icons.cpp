@@ -42,13 +42,13 @@ void apply_mask_alpha(Pixels& color, const Pixels& mask)
 
 Pixels scale_to_icon_rgba(const Pixels& bgra, int width, int height)
 {
-    Pixels out(ICON_SIZE * ICON_SIZE * 4);
-    for (int y = 0; y < ICON_SIZE; ++y) {
-        int sy = y * height / ICON_SIZE;
-        for (int x = 0; x < ICON_SIZE; ++x) {
-            int sx = x * width / ICON_SIZE;
+    Pixels out(kIconSize * kIconSize * 4);
+    for (int y = 0; y < kIconSize; ++y) {
+        int sy = y * height / kIconSize;
+        for (int x = 0; x < kIconSize; ++x) {
+            int sx = x * width / kIconSize;
             const std::uint8_t* s = &bgra[(static_cast<std::size_t>(sy) * width + sx) * 4];
-            std::uint8_t* d = &out[(static_cast<std::size_t>(y) * ICON_SIZE + x) * 4];
+            std::uint8_t* d = &out[(static_cast<std::size_t>(y) * kIconSize + x) * 4];
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];
@@ -92,7 +92,7 @@ std::optional<std::string> icon_text(const IconBitmap& bitmap)
 {
     int w = bitmap.width;
     int h = bitmap.height;
-    if (w < 1 || h < 1 || w > ICON_MAX_SIDE || h > ICON_MAX_SIDE)
+    if (w < 1 || h < 1 || w > kIconMaxSide || h > kIconMaxSide)
         return std::nullopt;
     if (bitmap.color.size() != static_cast<std::size_t>(w) * h * 4)
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<std::string> icon_text(const IconBitmap& bitmap)
         apply_mask_alpha(masked, *mask);
         pixels = &masked;
     }
-    std::optional<std::string> png = encode_png_rgba(scale_to_icon_rgba(*pixels, w, h), ICON_SIZE, ICON_SIZE);
+    std::optional<std::string> png = encode_png_rgba(scale_to_icon_rgba(*pixels, w, h), kIconSize, kIconSize);
     if (!png)
         return std::nullopt;
     return base64_encode(*png);
@@ -119,9 +119,9 @@ std::map<std::string, std::string> extract_app_icons(const std::vector<std::stri
     for (const auto& path : paths) {
         if (has_control_character(path))
             continue;
-        for (int attempt = 1; attempt <= ICON_ATTEMPTS; ++attempt) {
+        for (int attempt = 1; attempt <= kIconAttempts; ++attempt) {
             if (attempt > 1)
-                pause(ICON_RETRY_PAUSE);
+                pause(kIconRetryPause);
             if (!path_exists(path))
                 break;
             std::optional<IconBitmap> bitmap = source.load(path);

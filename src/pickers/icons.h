@@ -36,10 +36,10 @@ public:
     virtual std::optional<IconBitmap> load(const std::string& path) = 0;
 };
 
-inline constexpr int ICON_SIZE = 32;
-inline constexpr int ICON_ATTEMPTS = 4;
-inline constexpr std::chrono::milliseconds ICON_RETRY_PAUSE{40};
-inline constexpr int ICON_MAX_SIDE = 512;
+inline constexpr int kIconSize = 32;
+inline constexpr int kIconAttempts = 4;
+inline constexpr std::chrono::milliseconds kIconRetryPause{40};
+inline constexpr int kIconMaxSide = 512;
 
 // True when every alpha byte is 0.
 bool has_no_alpha(const Pixels& bgra);

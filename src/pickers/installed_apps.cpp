@@ -40,7 +40,7 @@ std::string path_text(const std::filesystem::path& path)
 void collect_shortcuts(const std::filesystem::path& folder, std::vector<std::string>& list, int depth,
                        std::string_view extension)
 {
-    if (depth > SHORTCUT_MAX_DEPTH)
+    if (depth > kShortcutMaxDepth)
         return;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);

@@ -16,7 +16,7 @@ namespace vx {
 class PackageSource;
 class IndirectStringResolver;
 
-inline constexpr int SHORTCUT_MAX_DEPTH = 4;
+inline constexpr int kShortcutMaxDepth = 4;
 
 // Appends the shortcut files (extension `extension`, any ASCII letter case)
 // of `folder` and its sub-folders down to level 4, depth first in listing

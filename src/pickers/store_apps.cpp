@@ -8,7 +8,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view RESOURCE_PREFIX = "ms-resource:";
+constexpr std::string_view kResourcePrefix = "ms-resource:";
 
 } // namespace
 
@@ -53,8 +53,8 @@ std::vector<std::string> resource_candidates(std::string_view reference, std::st
     if (reference.starts_with("ms-resource://"))
         return candidates;
     std::string_view rest = reference;
-    while (rest.starts_with(RESOURCE_PREFIX))
-        rest.remove_prefix(RESOURCE_PREFIX.size());
+    while (rest.starts_with(kResourcePrefix))
+        rest.remove_prefix(kResourcePrefix.size());
     while (rest.starts_with('/'))
         rest.remove_prefix(1);
     std::string tail(rest);
@@ -87,9 +87,9 @@ std::optional<PendingApp> take_application(const ManifestApp& app, const Package
     if (app.display_name.empty())
         return std::nullopt;
     std::optional<std::string> name;
-    if (app.display_name.starts_with(RESOURCE_PREFIX))
+    if (app.display_name.starts_with(kResourcePrefix))
         name = resolve_reference(app.display_name, package, strings);
-    else if (package.display_name.starts_with(RESOURCE_PREFIX))
+    else if (package.display_name.starts_with(kResourcePrefix))
         name = resolve_reference(package.display_name, package, strings);
     else if (!package.display_name.empty())
         name = package.display_name;

@@ -11,16 +11,16 @@ namespace vx {
 
 // Exit code of run_elevated when the user refused the approval or the
 // elevated start failed.
-inline constexpr int ELEVATION_DECLINED = 2;
+inline constexpr int kElevationDeclined = 2;
 // What run_elevated gives when nobody could be asked for approval (on Linux,
 // no polkit authentication agent runs in the session). No exit code of a
 // program is negative.
-inline constexpr int ELEVATION_NO_AGENT = -2;
+inline constexpr int kElevationNoAgent = -2;
 
 // Runs `program` with `args` with administrator rights (directly when this
 // process has them already) and waits for it, without a time limit. The
-// program's exit code, ELEVATION_DECLINED when approval was not given,
-// ELEVATION_NO_AGENT when nobody could be asked, or the system's error text
+// program's exit code, kElevationDeclined when approval was not given,
+// kElevationNoAgent when nobody could be asked, or the system's error text
 // when it cannot be started.
 std::expected<int, std::string> run_elevated(const std::filesystem::path& program, const std::vector<std::string>& args);
 

@@ -8,14 +8,14 @@ namespace vx::event_name {
 
 // The live session or its enforcement changed; the payload is the session
 // or null.
-inline constexpr std::string_view session_changed = "session-changed";
+inline constexpr std::string_view kSessionChanged = "session-changed";
 // A program or a site was blocked: {"kind", "name", and the rule}.
-inline constexpr std::string_view blocked = "blocked";
+inline constexpr std::string_view kBlocked = "blocked";
 // A browser extension connected, went away or spoke.
-inline constexpr std::string_view bridge_changed = "bridge-changed";
+inline constexpr std::string_view kBridgeChanged = "bridge-changed";
 // The pet's state changed.
-inline constexpr std::string_view pet_changed = "pet-changed";
+inline constexpr std::string_view kPetChanged = "pet-changed";
 // Something for the pet to act out: {"kind", ...}.
-inline constexpr std::string_view dino_event = "dino-event";
+inline constexpr std::string_view kDinoEvent = "dino-event";
 
 } // namespace vx::event_name

@@ -94,12 +94,12 @@ int run_normal(int argc, char** argv)
     // context.
     Program* running = nullptr;
     auto [role, single] = SingleInstance::acquire(
-        SingleInstance::default_socket_path(APP_IDENTIFIER), args, cwd,
+        SingleInstance::default_socket_path(kAppIdentifier), args, cwd,
         [&running](std::vector<std::string>, std::string) {
             if (running)
                 on_second_instance(*running);
         });
-    if (role == SingleInstance::Outcome::HandedOver)
+    if (role == SingleInstance::Outcome::handed_over)
         return 0;
 
     int exit_code = 0;

@@ -10,7 +10,7 @@ CompanionAction decide_companion(const CompanionSettings& settings, bool compani
 {
     bool enabled = settings.companionEnabled && settings.onboarded;
     if (!enabled)
-        return companion_exists ? CompanionAction::Destroy : CompanionAction::Nothing;
+        return companion_exists ? CompanionAction::destroy : CompanionAction::nothing;
 
     bool hide = false;
     if (settings.companionWhen != "always" && main.exists && main.visible.value_or(false)
@@ -18,8 +18,8 @@ CompanionAction decide_companion(const CompanionSettings& settings, bool compani
         hide = main_focused ? *main_focused : main.focused.value_or(false);
 
     if (companion_exists)
-        return hide ? CompanionAction::Hide : CompanionAction::Show;
-    return hide ? CompanionAction::Nothing : CompanionAction::Create;
+        return hide ? CompanionAction::hide : CompanionAction::show;
+    return hide ? CompanionAction::nothing : CompanionAction::create;
 }
 
 static std::int32_t scaled(int logical, double scale)
@@ -37,9 +37,9 @@ static std::int32_t scaled(int logical, double scale)
 WindowPosition place_companion(const WorkArea& area, double scale)
 {
     // 64-bit arithmetic so that extreme scales cannot overflow before clamping.
-    std::int64_t w = scaled(companion_width, scale);
-    std::int64_t h = scaled(companion_height, scale);
-    std::int64_t m = scaled(companion_margin, scale);
+    std::int64_t w = scaled(kCompanionWidth, scale);
+    std::int64_t h = scaled(kCompanionHeight, scale);
+    std::int64_t m = scaled(kCompanionMargin, scale);
     auto clamp = [](std::int64_t v) {
         constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
         constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();

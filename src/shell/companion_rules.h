@@ -24,11 +24,11 @@ struct MainWindowView {
 };
 
 enum class CompanionAction {
-    Nothing,
-    Destroy,
-    Hide,
-    Show,   // shown unless it is already visible
-    Create, // created, placed, shown
+    nothing,
+    destroy,
+    hide,
+    show,   // shown unless it is already visible
+    create, // created, placed, shown
 };
 
 // `main_focused` is the caller's knowledge of the main window's focus; when
@@ -53,9 +53,9 @@ struct WindowPosition {
 // a full margin on the right, half of it below.
 WindowPosition place_companion(const WorkArea& area, double scale);
 
-inline constexpr int companion_width = 200;
-inline constexpr int companion_height = 232;
-inline constexpr int companion_margin = 12;
-inline constexpr const char* companion_init_script = "window.__QUOR_COMPANION__ = true;";
+inline constexpr int kCompanionWidth = 200;
+inline constexpr int kCompanionHeight = 232;
+inline constexpr int kCompanionMargin = 12;
+inline constexpr const char* kCompanionInitScript = "window.__QUOR_COMPANION__ = true;";
 
 } // namespace vx

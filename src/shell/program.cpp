@@ -42,7 +42,7 @@ std::expected<std::filesystem::path, std::string> resolve_data_dir()
     std::filesystem::path data_home = xdg_data_home();
     if (data_home.empty())
         return std::unexpected("neither XDG_DATA_HOME nor HOME names a folder");
-    return data_home / APP_IDENTIFIER;
+    return data_home / kAppIdentifier;
 }
 
 CompanionSettings companion_settings(Core& core)
@@ -58,8 +58,8 @@ WindowConfig companion_window_config()
     config.label = "companion";
     config.url = "index.html";
     config.title = "Vornelix Dino";
-    config.width = companion_width;
-    config.height = companion_height;
+    config.width = kCompanionWidth;
+    config.height = kCompanionHeight;
     config.resizable = false;
     config.visible = false;
     config.focus = false;
@@ -68,7 +68,7 @@ WindowConfig companion_window_config()
     config.transparent = true;
     config.always_on_top = true;
     config.skip_taskbar = true;
-    config.init_script = companion_init_script;
+    config.init_script = kCompanionInitScript;
     return config;
 }
 
@@ -84,19 +84,19 @@ void sync_companion_window(Program& program, CompanionSettings settings, std::op
         main.focused = app.is_focused("main");
     }
     switch (decide_companion(settings, app.has_window("companion"), main, main_focused)) {
-    case CompanionAction::Nothing:
+    case CompanionAction::nothing:
         return;
-    case CompanionAction::Destroy:
+    case CompanionAction::destroy:
         app.destroy_window("companion");
         return;
-    case CompanionAction::Hide:
+    case CompanionAction::hide:
         app.hide_window("companion");
         return;
-    case CompanionAction::Show:
+    case CompanionAction::show:
         if (!app.is_visible("companion").value_or(false))
             app.show_window("companion");
         return;
-    case CompanionAction::Create:
+    case CompanionAction::create:
         app.create_window(companion_window_config(), [&app](std::expected<void, std::string> created) {
             if (!created)
                 return; // a second creation is refused: the first window stays
@@ -136,7 +136,7 @@ Program::~Program() = default;
 void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
 {
     program_.app.emit(event, payload);
-    if (event == event_name::blocked) {
+    if (event == event_name::kBlocked) {
         if (Core* core = program_.core_for_events.load())
             on_blocked_event(*core, dump_compact(payload));
     }
@@ -218,7 +218,7 @@ bool quit_program(Program& program)
 {
     if (!program.core || program.quitting)
         return false;
-    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) != QuitOutcome::Quit)
+    if (quit_from_tray(*program.core, remove_hosts_block_at_quit) != QuitOutcome::quit)
         return false;
     // The loop ends only after this handler. A quit that comes in meanwhile
     // must not run again: the hosts state stays claimed by this one, and a
@@ -248,14 +248,14 @@ void on_window_event(Program& program, std::string_view window, WindowEvent& eve
     if (window != "main")
         return;
     switch (event.kind) {
-    case WindowEventKind::CloseRequested:
+    case WindowEventKind::close_requested:
         event.prevent_close = true;
         if (close_quits(program) && quit_program(program))
             return;
         program.app.hide_window("main");
         spawn_companion_sync(program, false);
         return;
-    case WindowEventKind::FocusChanged:
+    case WindowEventKind::focus_changed:
         spawn_companion_sync(program, event.focused);
         return;
     }

@@ -29,7 +29,7 @@ std::optional<int> run_headless_mode(const std::vector<std::string>& args)
 {
     if (auto at = find_flag(args, "--hosts-apply")) {
         if (*at + 1 >= args.size())
-            return HOSTS_APPLY_BAD_REQUEST;
+            return kHostsApplyBadRequest;
         return run_hosts_apply(path_from_text(args[*at + 1]));
     }
     if (auto at = find_flag(args, "--guardian")) {

@@ -6,7 +6,7 @@
 
 namespace vx {
 
-inline constexpr std::uint64_t minute_ms = 60'000;
+inline constexpr std::uint64_t kMinuteMs = 60'000;
 
 // A local calendar time. `weekday` counts from Monday (0) to Sunday (6).
 struct LocalTime {

@@ -27,12 +27,12 @@ using CommandHandler =
 // Commands that take long run on the blocking pool instead of the main thread.
 using PoolPredicate = std::function<bool(std::string_view name)>;
 
-enum class WindowEventKind { CloseRequested, FocusChanged };
+enum class WindowEventKind { close_requested, focus_changed };
 
 struct WindowEvent {
     WindowEventKind kind;
-    bool focused = false;        // FocusChanged: the new focus state
-    bool prevent_close = false;  // CloseRequested: set to keep the window
+    bool focused = false;        // focus_changed: the new focus state
+    bool prevent_close = false;  // close_requested: set to keep the window
 };
 
 using WindowEventHandler = std::function<void(std::string_view window, WindowEvent& event)>;

@@ -2,7 +2,7 @@
 
 namespace vx {
 
-const std::string_view BRIDGE_SCRIPT = R"JS((function () {
+const std::string_view kBridgeScript = R"JS((function () {
   "use strict";
   if (window.__VX__) return;
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vx;

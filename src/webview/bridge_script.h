@@ -8,6 +8,6 @@ namespace vx {
 // scheme: window.__VX__ with invoke, listen and unlisten. Replies and
 // events come back as JSON text inside a JSON string and are parsed on the
 // page, so no payload is ever spliced into script.
-extern const std::string_view BRIDGE_SCRIPT;
+extern const std::string_view kBridgeScript;
 
 } // namespace vx

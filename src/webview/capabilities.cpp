@@ -7,23 +7,23 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view main_permissions[] = {
+constexpr std::string_view kMainPermissions[] = {
     "core:app:default",   "core:event:default",   "core:image:default",
     "core:menu:default",  "core:path:default",    "core:resources:default",
     "core:tray:default",  "core:webview:default", "core:window:default",
     "dialog:default",     "opener:default",       "updater:default",
 };
 
-constexpr std::string_view companion_permissions[] = {
+constexpr std::string_view kCompanionPermissions[] = {
     "core:app:default",   "core:event:default",   "core:image:default",
     "core:menu:default",  "core:path:default",    "core:resources:default",
     "core:tray:default",  "core:webview:default", "core:window:default",
     "core:window:allow-start-dragging",
 };
 
-constexpr Capability capability_table[] = {
-    {"main", main_permissions},
-    {"companion", companion_permissions},
+constexpr Capability kCapabilityTable[] = {
+    {"main", kMainPermissions},
+    {"companion", kCompanionPermissions},
 };
 
 struct PermissionSet {
@@ -78,7 +78,7 @@ const std::vector<PermissionSet>& permission_sets()
 std::vector<AllowedCommand> resolve()
 {
     std::map<std::string, std::vector<CommandGrant>> table;
-    for (const auto& capability : capability_table) {
+    for (const auto& capability : kCapabilityTable) {
         for (std::string_view permission : capability.permissions) {
             for (const auto& set : permission_sets()) {
                 if (set.id != permission)
@@ -98,7 +98,7 @@ std::vector<AllowedCommand> resolve()
 
 } // namespace
 
-std::span<const Capability> capabilities() { return capability_table; }
+std::span<const Capability> capabilities() { return kCapabilityTable; }
 
 const std::vector<AllowedCommand>& allowed_commands()
 {

@@ -36,7 +36,7 @@ WindowConfig main_window_config()
     WindowConfig config;
     config.label = "main";
     config.url = "index.html";
-    config.title = std::string(PRODUCT_NAME);
+    config.title = std::string(kProductName);
     config.width = 900;
     config.height = 700;
     config.min_width = 640;
@@ -104,9 +104,9 @@ std::optional<Icon> decode_png_icon(std::span<const unsigned char> png)
 AppContext build_generated_context(const AssetTable& assets, std::span<const unsigned char> icon_png)
 {
     AppContext context;
-    context.product_name = std::string(PRODUCT_NAME);
-    context.version = parse_semver(APP_VERSION).value();
-    context.identifier = std::string(APP_IDENTIFIER);
+    context.product_name = std::string(kProductName);
+    context.version = parse_semver(kAppVersion).value();
+    context.identifier = std::string(kAppIdentifier);
     context.windows = {main_window_config()};
     context.updater = updater_config();
     context.icon_png = icon_png;

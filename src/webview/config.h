@@ -13,11 +13,11 @@ namespace vx {
 
 struct AssetTable;
 
-inline constexpr std::string_view PRODUCT_NAME = "Vornelix";
-inline constexpr std::string_view APP_VERSION = "0.3.1";
-inline constexpr std::string_view APP_IDENTIFIER = "com.sarn.quintarello";
+inline constexpr std::string_view kProductName = "Vornelix";
+inline constexpr std::string_view kAppVersion = "0.3.1";
+inline constexpr std::string_view kAppIdentifier = "com.sarn.quintarello";
 // The program's own address scheme; its pages are "vornelix://localhost/...".
-inline constexpr std::string_view APP_SCHEME = "vornelix";
+inline constexpr std::string_view kAppScheme = "vornelix";
 
 struct SemVer {
     unsigned major = 0, minor = 0, patch = 0;

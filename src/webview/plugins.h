@@ -50,7 +50,7 @@ class SingleInstance {
 public:
     using Handler = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
-    enum class Outcome { Primary, HandedOver };
+    enum class Outcome { primary, handed_over };
 
     // Either becomes the primary instance (listening from now on) or hands
     // `args` and `cwd` to the running one.

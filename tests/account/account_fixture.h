@@ -14,9 +14,9 @@
 
 namespace vx::test {
 
-inline const std::string TOKEN_PATH = "/auth/v1/token";
-inline const std::string PROFILES_PATH = "/rest/v1/profiles";
-inline const std::string PROGRESS_PATH = "/rest/v1/progress";
+inline const std::string kTokenPath = "/auth/v1/token";
+inline const std::string kProfilesPath = "/rest/v1/profiles";
+inline const std::string kProgressPath = "/rest/v1/progress";
 
 struct AccountFixture {
     StandIn service;
@@ -35,22 +35,22 @@ struct AccountFixture {
     // A service that hands out tokens and keeps no progress yet.
     void script_happy_service()
     {
-        service.script(TOKEN_PATH, ScriptedAnswer{200, token_body("r2", "access-1", "ada@example.com", "user-1")});
-        service.script(PROFILES_PATH, ScriptedAnswer{200, R"([{"display_name":"Ada L"}])"});
+        service.script(kTokenPath, ScriptedAnswer{200, token_body("r2", "access-1", "ada@example.com", "user-1")});
+        service.script(kProfilesPath, ScriptedAnswer{200, R"([{"display_name":"Ada L"}])"});
         script_progress(ScriptedAnswer{200, "[]"});
     }
 
     // The progress table: GET answers `read`, POST (the upload) `upload`.
     void script_progress(ScriptedAnswer read, ScriptedAnswer upload = ScriptedAnswer{201, ""})
     {
-        service.handler(PROGRESS_PATH, [read, upload](const RecordedRequest& request) {
+        service.handler(kProgressPath, [read, upload](const RecordedRequest& request) {
             return request.method == "GET" ? read : upload;
         });
     }
     std::vector<RecordedRequest> uploads()
     {
         std::vector<RecordedRequest> posts;
-        for (auto& request : service.requests_to(PROGRESS_PATH))
+        for (auto& request : service.requests_to(kProgressPath))
             if (request.method == "POST")
                 posts.push_back(std::move(request));
         return posts;

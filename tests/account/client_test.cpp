@@ -13,9 +13,9 @@ using test::StandIn;
 using test::token_body;
 using namespace std::chrono_literals;
 
-const std::string TOKEN = "/auth/v1/token";
-const std::string PROFILES = "/rest/v1/profiles";
-const std::string PROGRESS = "/rest/v1/progress";
+const std::string kToken = "/auth/v1/token";
+const std::string kProfiles = "/rest/v1/profiles";
+const std::string kProgress = "/rest/v1/progress";
 
 struct EnglishOff {
     EnglishOff() { LANG_EN = false; }
@@ -62,21 +62,21 @@ TEST(AccountConfigTest, DefaultBuildHasNoService)
 TEST(AccountClientTest, TokenRequestWireForm)
 {
     StandIn service;
-    service.script(TOKEN, ScriptedAnswer{200, token_body("r2")});
+    service.script(kToken, ScriptedAnswer{200, token_body("r2")});
     // Trailing slashes of the configured address never reach the path.
     auto parsed = parse_account_config(R"({"url":")" + service.base_url() + R"(//","anonKey":"anon-key-for-tests"})");
     ASSERT_TRUE(parsed.has_value());
     AccountConfig config = *parsed;
     config.ca_file = service.config().ca_file;
 
-    auto token = request_token(config, GRANT_PASSWORD, OrderedJson{{"password", " pw "}, {"email", "a@b.c"}});
+    auto token = request_token(config, kGrantPassword, OrderedJson{{"password", " pw "}, {"email", "a@b.c"}});
     ASSERT_TRUE(token.has_value());
 
     auto requests = service.requests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
-    EXPECT_EQ(r.path, TOKEN);
+    EXPECT_EQ(r.path, kToken);
     EXPECT_EQ(r.query, "grant_type=password");
     EXPECT_EQ(r.header("apikey"), "anon-key-for-tests");
     EXPECT_EQ(r.header("content-type"), "application/json");
@@ -100,34 +100,34 @@ TEST(AccountClientTest, TokenOutcomes)
         ScriptedAnswer answer;
         Expect expect;
     } cases[] = {
-        {"ok", GRANT_PASSWORD, {200, token_body("r2")}, {}},
-        {"ok refresh", GRANT_REFRESH, {200, token_body("r2")}, {}},
-        {"200 without refresh_token", GRANT_PASSWORD, {200, R"({"access_token":"a"})"}, {Kind::Message, general}},
-        {"200 with empty refresh_token", GRANT_REFRESH, {200, R"({"access_token":"a","refresh_token":""})"},
-         {Kind::Message, general}},
-        {"200 refresh_token not a string", GRANT_PASSWORD, {200, R"({"refresh_token":7})"}, {Kind::Message, general}},
-        {"200 array", GRANT_PASSWORD, {200, R"([])"}, {Kind::Message, general}},
-        {"200 not json", GRANT_PASSWORD, {200, "<html>"}, {Kind::Message, general}},
-        {"200 empty body", GRANT_PASSWORD, {200, ""}, {Kind::Message, general}},
-        {"refresh 400", GRANT_REFRESH, {400, R"({"error_code":"invalid_credentials"})"}, {Kind::RefreshRejected, ""}},
-        {"refresh 401", GRANT_REFRESH, {401, ""}, {Kind::RefreshRejected, ""}},
-        {"refresh 403", GRANT_REFRESH, {403, R"({"msg":"Invalid login credentials"})"}, {Kind::Message, wrong}},
-        {"sign-in 400", GRANT_PASSWORD, {400, R"({"error_code":"invalid_credentials"})"}, {Kind::Message, wrong}},
-        {"sign-in 401", GRANT_PASSWORD, {401, R"({"msg":"Invalid login credentials"})"}, {Kind::Message, wrong}},
-        {"sign-in 422 no json", GRANT_PASSWORD, {422, "nope"}, {Kind::Message, general}},
-        {"sign-in 499", GRANT_PASSWORD, {499, ""}, {Kind::Message, general}},
-        {"sign-in 500", GRANT_PASSWORD, {500, R"({"msg":"Invalid login credentials"})"}, {Kind::Unreachable, ""}},
-        {"sign-in 503", GRANT_PASSWORD, {503, ""}, {Kind::Unreachable, ""}},
-        {"refresh 503", GRANT_REFRESH, {503, ""}, {Kind::Unreachable, ""}},
-        {"redirect", GRANT_PASSWORD, {301, "", 0ms, {{"Location", "https://127.0.0.1:1/x"}}}, {Kind::Unreachable, ""}},
-        {"too slow", GRANT_PASSWORD, {200, token_body("r2"), 1500ms}, {Kind::Unreachable, ""}},
+        {"ok", kGrantPassword, {200, token_body("r2")}, {}},
+        {"ok refresh", kGrantRefresh, {200, token_body("r2")}, {}},
+        {"200 without refresh_token", kGrantPassword, {200, R"({"access_token":"a"})"}, {Kind::message, general}},
+        {"200 with empty refresh_token", kGrantRefresh, {200, R"({"access_token":"a","refresh_token":""})"},
+         {Kind::message, general}},
+        {"200 refresh_token not a string", kGrantPassword, {200, R"({"refresh_token":7})"}, {Kind::message, general}},
+        {"200 array", kGrantPassword, {200, R"([])"}, {Kind::message, general}},
+        {"200 not json", kGrantPassword, {200, "<html>"}, {Kind::message, general}},
+        {"200 empty body", kGrantPassword, {200, ""}, {Kind::message, general}},
+        {"refresh 400", kGrantRefresh, {400, R"({"error_code":"invalid_credentials"})"}, {Kind::refresh_rejected, ""}},
+        {"refresh 401", kGrantRefresh, {401, ""}, {Kind::refresh_rejected, ""}},
+        {"refresh 403", kGrantRefresh, {403, R"({"msg":"Invalid login credentials"})"}, {Kind::message, wrong}},
+        {"sign-in 400", kGrantPassword, {400, R"({"error_code":"invalid_credentials"})"}, {Kind::message, wrong}},
+        {"sign-in 401", kGrantPassword, {401, R"({"msg":"Invalid login credentials"})"}, {Kind::message, wrong}},
+        {"sign-in 422 no json", kGrantPassword, {422, "nope"}, {Kind::message, general}},
+        {"sign-in 499", kGrantPassword, {499, ""}, {Kind::message, general}},
+        {"sign-in 500", kGrantPassword, {500, R"({"msg":"Invalid login credentials"})"}, {Kind::unreachable, ""}},
+        {"sign-in 503", kGrantPassword, {503, ""}, {Kind::unreachable, ""}},
+        {"refresh 503", kGrantRefresh, {503, ""}, {Kind::unreachable, ""}},
+        {"redirect", kGrantPassword, {301, "", 0ms, {{"Location", "https://127.0.0.1:1/x"}}}, {Kind::unreachable, ""}},
+        {"too slow", kGrantPassword, {200, token_body("r2"), 1500ms}, {Kind::unreachable, ""}},
     };
     StandIn service;
     AccountConfig config = service.config();
     config.time_limit_ms = 700;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        service.script(TOKEN, c.answer);
+        service.script(kToken, c.answer);
         auto token = request_token(config, c.grant, OrderedJson{{"refresh_token", "r1"}});
         ASSERT_EQ(token.has_value(), !c.expect.error.has_value());
         if (!token) {
@@ -140,8 +140,8 @@ TEST(AccountClientTest, TokenOutcomes)
 TEST(AccountClientTest, TokenResponseFields)
 {
     StandIn service;
-    service.script(TOKEN, ScriptedAnswer{200, token_body("r2", "a2", "ada@example.com", "u-9")});
-    auto full = request_token(service.config(), GRANT_REFRESH, OrderedJson{{"refresh_token", "r1"}});
+    service.script(kToken, ScriptedAnswer{200, token_body("r2", "a2", "ada@example.com", "u-9")});
+    auto full = request_token(service.config(), kGrantRefresh, OrderedJson{{"refresh_token", "r1"}});
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->email, "ada@example.com");
     EXPECT_EQ(full->refresh_token, "r2");
@@ -151,8 +151,8 @@ TEST(AccountClientTest, TokenResponseFields)
     EXPECT_EQ(service.requests()[0].query, "grant_type=refresh_token");
 
     // No user member, wrong types: empty texts, still a success.
-    service.script(TOKEN, ScriptedAnswer{200, R"({"refresh_token":"r3","access_token":5})"});
-    auto bare = request_token(service.config(), GRANT_REFRESH, OrderedJson{{"refresh_token", "r2"}});
+    service.script(kToken, ScriptedAnswer{200, R"({"refresh_token":"r3","access_token":5})"});
+    auto bare = request_token(service.config(), kGrantRefresh, OrderedJson{{"refresh_token", "r2"}});
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->refresh_token, "r3");
     EXPECT_EQ(bare->email, "");
@@ -165,23 +165,23 @@ TEST(AccountClientTest, NoServiceIsUnreachable)
     StandIn service;
     AccountConfig config = service.config();
     config.url = "https://127.0.0.1:1"; // nothing listens there
-    auto token = request_token(config, GRANT_PASSWORD, OrderedJson::object());
+    auto token = request_token(config, kGrantPassword, OrderedJson::object());
     ASSERT_FALSE(token.has_value());
-    EXPECT_EQ(token.error().kind, AuthError::Kind::Unreachable);
+    EXPECT_EQ(token.error().kind, AuthError::Kind::unreachable);
 }
 
 TEST(AccountClientTest, UntrustedCertificateAndPlainHttpAreRefused)
 {
     StandIn service;
-    service.script(TOKEN, ScriptedAnswer{200, token_body("r2")});
+    service.script(kToken, ScriptedAnswer{200, token_body("r2")});
 
     AccountConfig untrusted = service.config();
     untrusted.ca_file = "/dev/null";
-    EXPECT_FALSE(request_token(untrusted, GRANT_PASSWORD, OrderedJson::object()).has_value());
+    EXPECT_FALSE(request_token(untrusted, kGrantPassword, OrderedJson::object()).has_value());
 
     AccountConfig plain = service.config();
     plain.url.replace(0, 5, "http"); // "https" -> "http"
-    EXPECT_FALSE(request_token(plain, GRANT_PASSWORD, OrderedJson::object()).has_value());
+    EXPECT_FALSE(request_token(plain, kGrantPassword, OrderedJson::object()).has_value());
 
     EXPECT_TRUE(service.requests().empty());
 }
@@ -256,7 +256,7 @@ TEST(AccountClientTest, DisplayName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.clear();
-        service.script(PROFILES, c.answer);
+        service.script(kProfiles, c.answer);
         EXPECT_EQ(fetch_display_name(service.config(), "acc-1"), c.expected);
         auto requests = service.requests();
         ASSERT_EQ(requests.size(), 1u);
@@ -270,7 +270,7 @@ TEST(AccountClientTest, DisplayName)
 TEST(AccountClientTest, ProgressRequestsWireForm)
 {
     StandIn service;
-    service.script(PROGRESS, ScriptedAnswer{200, "[]"});
+    service.script(kProgress, ScriptedAnswer{200, "[]"});
     auto read = read_progress(service.config(), "acc-1");
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->status, 200);
@@ -289,7 +289,7 @@ TEST(AccountClientTest, ProgressRequestsWireForm)
 
     const auto& up = requests[1];
     EXPECT_EQ(up.method, "POST");
-    EXPECT_EQ(up.path, PROGRESS);
+    EXPECT_EQ(up.path, kProgress);
     EXPECT_EQ(up.query, "on_conflict=user_id");
     EXPECT_EQ(up.header("apikey"), "anon-key-for-tests");
     EXPECT_EQ(up.header("authorization"), "Bearer acc-1");
@@ -301,8 +301,8 @@ TEST(AccountClientTest, ProgressRequestsWireForm)
 TEST(AccountClientTest, AnswerOverTenMebibytesHasNoJson)
 {
     StandIn service;
-    std::string big = "[\"" + std::string(ANSWER_LIMIT_BYTES, 'x') + "\"]";
-    service.script(PROGRESS, ScriptedAnswer{200, big});
+    std::string big = "[\"" + std::string(kAnswerLimitBytes, 'x') + "\"]";
+    service.script(kProgress, ScriptedAnswer{200, big});
     // Ten mebibytes through TLS under a sanitizer on a busy machine can take
     // longer than the usual time limit, which is not what is tested here.
     AccountConfig config = service.config();
@@ -313,8 +313,8 @@ TEST(AccountClientTest, AnswerOverTenMebibytesHasNoJson)
     EXPECT_TRUE(read->over_limit);
     EXPECT_FALSE(answer_json(*read).has_value());
 
-    std::string fits = "[\"" + std::string(ANSWER_LIMIT_BYTES - 4, 'x') + "\"]";
-    service.script(PROGRESS, ScriptedAnswer{200, fits});
+    std::string fits = "[\"" + std::string(kAnswerLimitBytes - 4, 'x') + "\"]";
+    service.script(kProgress, ScriptedAnswer{200, fits});
     auto ok = read_progress(config, "acc-1");
     ASSERT_TRUE(ok.has_value());
     EXPECT_FALSE(ok->over_limit);

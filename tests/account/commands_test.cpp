@@ -12,10 +12,10 @@ namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
-using test::PROFILES_PATH;
-using test::PROGRESS_PATH;
+using test::kProfilesPath;
+using test::kProgressPath;
 using test::ScriptedAnswer;
-using test::TOKEN_PATH;
+using test::kTokenPath;
 using test::token_body;
 
 class AccountCommandsTest : public ::testing::Test, protected test::AccountFixture {
@@ -73,8 +73,8 @@ TEST_F(AccountCommandsTest, StatusOutcomes)
         if (c.stored)
             sign_in_stored("r1", "Ada");
         configured = c.configured ? std::optional(service.config()) : std::nullopt;
-        service.script(TOKEN_PATH, c.token);
-        service.script(PROFILES_PATH, c.profile);
+        service.script(kTokenPath, c.token);
+        service.script(kProfilesPath, c.profile);
         EXPECT_EQ(account_status(account), c.expected);
         EXPECT_EQ(stored(), c.stored_after);
     }
@@ -82,7 +82,7 @@ TEST_F(AccountCommandsTest, StatusOutcomes)
 
 TEST_F(AccountCommandsTest, SignInRefusals)
 {
-    service.script(TOKEN_PATH, ScriptedAnswer{400, R"({"error_code":"invalid_credentials"})"});
+    service.script(kTokenPath, ScriptedAnswer{400, R"({"error_code":"invalid_credentials"})"});
     struct Case {
         const char* name;
         bool configured;
@@ -127,7 +127,7 @@ TEST_F(AccountCommandsTest, SignInFailureKeepsTheEarlierAccount)
              {{200, R"({"access_token":"a"})"}, "Giriş yapılamadı. Biraz sonra tekrar dene."},
          }) {
         SCOPED_TRACE(text);
-        service.script(TOKEN_PATH, answer);
+        service.script(kTokenPath, answer);
         EXPECT_EQ(account_sign_in(account, core, "ada@example.com", "pw").error(), text);
         EXPECT_EQ(stored(), (Stored{"ada@example.com", "old", "Ada"}));
     }
@@ -136,13 +136,13 @@ TEST_F(AccountCommandsTest, SignInFailureKeepsTheEarlierAccount)
 TEST_F(AccountCommandsTest, SignInStoresTheAccountAndSyncs)
 {
     script_happy_service();
-    service.script(TOKEN_PATH, ScriptedAnswer{200, R"({"refresh_token":"r1","access_token":"a1","user":{"id":"u"}})"});
+    service.script(kTokenPath, ScriptedAnswer{200, R"({"refresh_token":"r1","access_token":"a1","user":{"id":"u"}})"});
     auto result = account_sign_in(account, core, "  ada@example.com\t", "  pass word ");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, (AccountStatus{.enabled = true, .email = "ada@example.com", .name = "Ada L", .online = true,
                                       .synced = true}));
 
-    auto tokens = service.requests_to(TOKEN_PATH);
+    auto tokens = service.requests_to(kTokenPath);
     ASSERT_EQ(tokens.size(), 2u); // the sign-in, then the sync's refresh
     EXPECT_EQ(tokens[0].query, "grant_type=password");
     EXPECT_EQ(tokens[0].body, R"({"email":"ada@example.com","password":"  pass word "})");
@@ -158,8 +158,8 @@ TEST_F(AccountCommandsTest, SignInStoresTheAccountAndSyncs)
 TEST_F(AccountCommandsTest, SignInWhoseSyncFailsAnswersSyncedFalse)
 {
     script_happy_service();
-    service.script(TOKEN_PATH, ScriptedAnswer{200, token_body("r1", "a1", "ada@example.com", "u")});
-    service.script(PROFILES_PATH, ScriptedAnswer{200, "[]"});
+    service.script(kTokenPath, ScriptedAnswer{200, token_body("r1", "a1", "ada@example.com", "u")});
+    service.script(kProfilesPath, ScriptedAnswer{200, "[]"});
     script_progress(ScriptedAnswer{500, "{}"});
     auto result = account_sign_in(account, core, "ada@example.com", "pw");
     ASSERT_TRUE(result.has_value());
@@ -182,23 +182,23 @@ TEST_F(AccountCommandsTest, SignOut)
 TEST_F(AccountCommandsTest, SignOutDuringStatusCheckIsNotUndone)
 {
     sign_in_stored();
-    service.script(TOKEN_PATH, ScriptedAnswer{200, token_body("r2"), 400ms});
-    service.script(PROFILES_PATH, ScriptedAnswer{200, R"([{"display_name":"Ada"}])"});
+    service.script(kTokenPath, ScriptedAnswer{200, token_body("r2"), 400ms});
+    service.script(kProfilesPath, ScriptedAnswer{200, R"([{"display_name":"Ada"}])"});
     auto status = std::async(std::launch::async, [&] { return account_status(account); });
-    while (service.requests_to(TOKEN_PATH).empty())
+    while (service.requests_to(kTokenPath).empty())
         std::this_thread::sleep_for(5ms);
     account_sign_out(account);
     status.get();
     EXPECT_EQ(stored(), std::nullopt);
 
     // A status check rejected after a new sign-in does not delete the new account.
-    service.script(TOKEN_PATH, ScriptedAnswer{401, "{}", 400ms});
+    service.script(kTokenPath, ScriptedAnswer{401, "{}", 400ms});
     sign_in_stored("old");
     auto rejected = std::async(std::launch::async, [&] { return account_status(account); });
-    while (service.requests_to(TOKEN_PATH).size() < 2)
+    while (service.requests_to(kTokenPath).size() < 2)
         std::this_thread::sleep_for(5ms);
-    service.script(TOKEN_PATH, ScriptedAnswer{200, token_body("fresh")});
-    service.script(PROFILES_PATH, ScriptedAnswer{200, "[]"});
+    service.script(kTokenPath, ScriptedAnswer{200, token_body("fresh")});
+    service.script(kProfilesPath, ScriptedAnswer{200, "[]"});
     ASSERT_TRUE(sign_in(account, "ada@example.com", "pw").has_value());
     rejected.get();
     EXPECT_EQ(stored()->refresh_token, "fresh");
@@ -210,14 +210,14 @@ TEST_F(AccountCommandsTest, OverlappingRefreshesShareOneRequest)
     // use of the refresh token, both get its result.
     sign_in_stored("r1");
     script_happy_service();
-    service.handler(TOKEN_PATH, [](const test::RecordedRequest& request) {
+    service.handler(kTokenPath, [](const test::RecordedRequest& request) {
         // A second use of a spent token would be refused as reuse.
         if (request.body != R"({"refresh_token":"r1"})")
             return ScriptedAnswer{400, R"({"error_code":"refresh_token_already_used"})"};
         return ScriptedAnswer{200, token_body("r2", "a2", "ada@example.com", "user-1"), 600ms};
     });
     auto sync = std::async(std::launch::async, [&] { return sync_progress(account, core); });
-    while (service.requests_to(TOKEN_PATH).empty())
+    while (service.requests_to(kTokenPath).empty())
         std::this_thread::sleep_for(5ms);
     auto status1 = std::async(std::launch::async, [&] { return account_status(account); });
     auto status2 = std::async(std::launch::async, [&] { return account_status(account); });
@@ -225,11 +225,11 @@ TEST_F(AccountCommandsTest, OverlappingRefreshesShareOneRequest)
     EXPECT_TRUE(sync.get().has_value());
     EXPECT_EQ(status1.get().online, true);
     EXPECT_EQ(status2.get().email, "ada@example.com");
-    EXPECT_EQ(service.requests_to(TOKEN_PATH).size(), 1u);
+    EXPECT_EQ(service.requests_to(kTokenPath).size(), 1u);
     EXPECT_EQ(stored()->refresh_token, "r2");
 
     // A later refresh uses the rotated token.
-    service.handler(TOKEN_PATH, [](const test::RecordedRequest& request) {
+    service.handler(kTokenPath, [](const test::RecordedRequest& request) {
         return request.body == R"({"refresh_token":"r2"})" ? ScriptedAnswer{200, token_body("r3")}
                                                            : ScriptedAnswer{400, "{}"};
     });

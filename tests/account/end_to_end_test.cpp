@@ -24,7 +24,7 @@ struct ProgressTable {
 
     void install(test::StandIn& service)
     {
-        service.handler(test::PROGRESS_PATH, [this](const test::RecordedRequest& request) {
+        service.handler(test::kProgressPath, [this](const test::RecordedRequest& request) {
             std::lock_guard lock(mutex);
             if (request.method == "POST") {
                 auto rows = parse_json_strict(request.body);
@@ -87,8 +87,8 @@ TEST(AccountEndToEndTest, SignInSessionSignOutRestart)
     test::TempDir second_computer;
     ProgressTable table;
     table.install(service);
-    service.script(test::TOKEN_PATH, ScriptedAnswer{200, token_body("r1", "a1", "ada@example.com", "user-1")});
-    service.script(test::PROFILES_PATH, ScriptedAnswer{200, R"([{"display_name":"Ada"}])"});
+    service.script(test::kTokenPath, ScriptedAnswer{200, token_body("r1", "a1", "ada@example.com", "user-1")});
+    service.script(test::kProfilesPath, ScriptedAnswer{200, R"([{"display_name":"Ada"}])"});
 
     {
         ProgramRun run(first_computer.path(), store, service.config());

@@ -77,7 +77,7 @@ TEST(StoredAccountTest, RecordTooLongForTheStoreIsNotWritten)
     // {"email":"a@b","refresh_token":"","name":null} is 46 units; the token
     // fills the rest. "ğ" is one UTF-16 unit but two UTF-8 bytes; an emoji two units.
     const std::size_t frame = 46;
-    std::string fits(SECRET_LIMIT_UTF16 - frame, 'x');
+    std::string fits(kSecretLimitUtf16 - frame, 'x');
     save_stored_account(store, {"a@b", fits, std::nullopt});
     EXPECT_EQ(load_stored_account(store)->refresh_token, fits);
 
@@ -87,13 +87,13 @@ TEST(StoredAccountTest, RecordTooLongForTheStoreIsNotWritten)
 
     // Counted in UTF-16 units, not bytes.
     std::string turkish;
-    for (std::size_t i = 0; i < SECRET_LIMIT_UTF16 - frame; ++i)
+    for (std::size_t i = 0; i < kSecretLimitUtf16 - frame; ++i)
         turkish += "ğ";
     save_stored_account(store, {"a@b", turkish, std::nullopt});
     EXPECT_EQ(load_stored_account(store)->refresh_token, turkish);
 
     std::string emoji;
-    for (std::size_t i = 0; i < (SECRET_LIMIT_UTF16 - frame) / 2 + 1; ++i)
+    for (std::size_t i = 0; i < (kSecretLimitUtf16 - frame) / 2 + 1; ++i)
         emoji += "\xF0\x9F\xA6\x96"; // U+1F996, a surrogate pair
     save_stored_account(store, {"a@b", emoji, std::nullopt});
     EXPECT_EQ(load_stored_account(store)->refresh_token, turkish);

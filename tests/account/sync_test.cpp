@@ -10,9 +10,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AccountFixture;
-using test::PROGRESS_PATH;
+using test::kProgressPath;
 using test::ScriptedAnswer;
-using test::TOKEN_PATH;
+using test::kTokenPath;
 
 SessionRecord session(std::uint64_t start, std::uint64_t end, std::uint64_t focus, std::string kind = "quick",
                       std::uint32_t blocks = 0, bool completed = false)
@@ -214,26 +214,26 @@ TEST_F(SyncProgressTest, FailedRefreshKeepsTheStoredAccount)
     for (int status : {400, 401, 403, 503}) {
         SCOPED_TRACE(status);
         sign_in_stored();
-        service.script(test::TOKEN_PATH, ScriptedAnswer{status, "{}"});
+        service.script(test::kTokenPath, ScriptedAnswer{status, "{}"});
         EXPECT_EQ(sync_progress(account, core).error(), "hesap yok");
         EXPECT_EQ(stored(), (Stored{"ada@example.com", "r1", "Ada"}));
     }
-    EXPECT_TRUE(service.requests_to(PROGRESS_PATH).empty());
+    EXPECT_TRUE(service.requests_to(kProgressPath).empty());
 }
 
 TEST_F(SyncProgressTest, RotatedTokenIsSavedEvenWithoutUserId)
 {
     sign_in_stored("r1", "Ada");
-    service.script(TOKEN_PATH, ScriptedAnswer{200, R"({"refresh_token":"r2","access_token":"a"})"});
+    service.script(kTokenPath, ScriptedAnswer{200, R"({"refresh_token":"r2","access_token":"a"})"});
     EXPECT_EQ(sync_progress(account, core).error(), "hesap yok");
     EXPECT_EQ(stored(), (Stored{"ada@example.com", "r2", "Ada"}));
-    EXPECT_TRUE(service.requests_to(PROGRESS_PATH).empty());
+    EXPECT_TRUE(service.requests_to(kProgressPath).empty());
 
-    service.script(TOKEN_PATH, ScriptedAnswer{200, test::token_body("r3", "a", "new@example.com", "u")});
+    service.script(kTokenPath, ScriptedAnswer{200, test::token_body("r3", "a", "new@example.com", "u")});
     script_progress(ScriptedAnswer{200, "[]"});
     EXPECT_TRUE(sync_progress(account, core).has_value());
     EXPECT_EQ(stored(), (Stored{"new@example.com", "r3", "Ada"}));
-    EXPECT_EQ(service.requests_to(TOKEN_PATH).back().body, R"({"refresh_token":"r2"})");
+    EXPECT_EQ(service.requests_to(kTokenPath).back().body, R"({"refresh_token":"r2"})");
 }
 
 TEST_F(SyncProgressTest, ExactUploadWithFixedClock)
@@ -386,9 +386,9 @@ TEST_F(SyncProgressTest, SignOutDuringSyncIsNotUndone)
 {
     sign_in_stored();
     script_happy_service();
-    service.script(TOKEN_PATH, ScriptedAnswer{200, test::token_body("r2"), 400ms});
+    service.script(kTokenPath, ScriptedAnswer{200, test::token_body("r2"), 400ms});
     std::thread sync([&] { EXPECT_EQ(sync_progress(account, core).error(), "hesap yok"); });
-    while (service.requests_to(TOKEN_PATH).empty())
+    while (service.requests_to(kTokenPath).empty())
         std::this_thread::sleep_for(5ms);
     account.sign_out();
     sync.join();
@@ -404,25 +404,25 @@ TEST_F(SyncProgressTest, SpawnSyncRunsOneAtATime)
 {
     sign_in_stored();
     script_happy_service();
-    service.script(TOKEN_PATH, ScriptedAnswer{200, test::token_body("r2"), 300ms});
+    service.script(kTokenPath, ScriptedAnswer{200, test::token_body("r2"), 300ms});
     spawn_sync(account, core);
     spawn_sync(account, core); // dropped: one is running
     EXPECT_TRUE(account.sync_busy.load());
     wait_for_background_sync();
     EXPECT_FALSE(account.sync_busy.load());
-    EXPECT_EQ(service.requests_to(TOKEN_PATH).size(), 1u);
+    EXPECT_EQ(service.requests_to(kTokenPath).size(), 1u);
     EXPECT_EQ(uploads().size(), 1u);
     EXPECT_EQ(stored()->refresh_token, "r2");
 
     // Once it is over, the next request starts a new one.
-    service.script(TOKEN_PATH, ScriptedAnswer{200, test::token_body("r3")});
+    service.script(kTokenPath, ScriptedAnswer{200, test::token_body("r3")});
     spawn_sync(account, core);
     wait_for_background_sync();
-    EXPECT_EQ(service.requests_to(TOKEN_PATH).size(), 2u);
+    EXPECT_EQ(service.requests_to(kTokenPath).size(), 2u);
     EXPECT_EQ(stored()->refresh_token, "r3");
 
     // A failing sync clears the flag too.
-    service.script(TOKEN_PATH, ScriptedAnswer{401, "{}"});
+    service.script(kTokenPath, ScriptedAnswer{401, "{}"});
     spawn_sync(account, core);
     wait_for_background_sync();
     EXPECT_FALSE(account.sync_busy.load());

@@ -34,9 +34,9 @@ TEST(BroadcastBridgeState, TwoBroadcastingThreadsQueueTheNewestStateLast)
     register_bridge_sender(bridge, 1, first);
     register_bridge_sender(bridge, 2, second);
 
-    constexpr int kChanges = 3000;
+    constexpr int changes = 3000;
     auto change = [&] {
-        for (int i = 0; i < kChanges; ++i) {
+        for (int i = 0; i < changes; ++i) {
             bridge.state.with([](BridgeFocus& state) {
                 ++state.endsAtMs;
                 state.focus = !state.focus;
@@ -50,10 +50,10 @@ TEST(BroadcastBridgeState, TwoBroadcastingThreadsQueueTheNewestStateLast)
     main.join();
 
     const std::uint64_t newest = bridge.state.copy().endsAtMs;
-    ASSERT_EQ(newest, 2u * kChanges);
+    ASSERT_EQ(newest, 2u * changes);
     for (OutgoingQueue* queue : {first.get(), second.get()}) {
         std::vector<std::uint64_t> ends = queued_ends(*queue);
-        ASSERT_EQ(ends.size(), 2u * kChanges + 1);  // the registration's state first
+        ASSERT_EQ(ends.size(), 2u * changes + 1);  // the registration's state first
         EXPECT_EQ(ends.front(), 0u);
         EXPECT_EQ(ends.back(), newest);
         EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end())) << "an older state was queued after a newer one";

@@ -22,7 +22,7 @@ namespace {
 using test::CoreFixture;
 using test::utc_ms;
 
-constexpr std::uint64_t minute_ms = 60'000;
+constexpr std::uint64_t kMinuteMs = 60'000;
 
 // Runs the engine's ticks as the thread would, advancing fake time 500 ms
 // before each, from tick `first` on.
@@ -32,7 +32,7 @@ struct TickDriver {
     void run(std::uint64_t count)
     {
         for (std::uint64_t i = 0; i < count; ++i) {
-            f.clock.advance(engine_tick_ms);
+            f.clock.advance(kEngineTickMs);
             focus_engine_tick(*f.core, ++tick);
         }
     }
@@ -118,10 +118,10 @@ TEST(Engine, QuickSessionEndsOnceWithOneRecord)
     SessionInfo s = f.core->session.copy();
     EXPECT_FALSE(s.running);
     EXPECT_EQ(s.kind, "quick");
-    EXPECT_EQ(s.focusAccumMs, minute_ms);
+    EXPECT_EQ(s.focusAccumMs, kMinuteMs);
     Stats stats = f.core->stats.copy();
     ASSERT_EQ(stats.sessions.size(), 1u);
-    EXPECT_EQ(stats.sessions[0], (SessionRecord{start, start + minute_ms, minute_ms, "quick", 0, true}));
+    EXPECT_EQ(stats.sessions[0], (SessionRecord{start, start + kMinuteMs, kMinuteMs, "quick", 0, true}));
     std::vector<std::string> session_events;
     for (const auto& e : f.events.events())
         if (e.name == "session-changed")
@@ -144,17 +144,17 @@ TEST(Engine, PomodoroAlternatesAndNeverEnds)
     engine.run(120);
     SessionInfo s = f.core->session.copy();
     EXPECT_EQ(s.phase, "break");
-    EXPECT_EQ(s.focusAccumMs, minute_ms);
+    EXPECT_EQ(s.focusAccumMs, kMinuteMs);
     EXPECT_EQ(s.cycle, 1u);
     EXPECT_EQ(s.phaseStartedMs, f.clock.now_ms());
-    EXPECT_EQ(s.endsAtMs, f.clock.now_ms() + minute_ms);
+    EXPECT_EQ(s.endsAtMs, f.clock.now_ms() + kMinuteMs);
     EXPECT_FALSE(f.watch->copy().focus);
 
     engine.run(120);
     s = f.core->session.copy();
     EXPECT_EQ(s.phase, "focus");
     EXPECT_EQ(s.cycle, 2u);
-    EXPECT_EQ(s.focusAccumMs, minute_ms);
+    EXPECT_EQ(s.focusAccumMs, kMinuteMs);
     EXPECT_TRUE(f.watch->copy().focus);
 
     engine.run(120 * 10);
@@ -162,7 +162,7 @@ TEST(Engine, PomodoroAlternatesAndNeverEnds)
     set_language_from("tr");
     EXPECT_TRUE(s.running);
     EXPECT_EQ(s.cycle, 7u);
-    EXPECT_EQ(s.focusAccumMs, 6 * minute_ms);
+    EXPECT_EQ(s.focusAccumMs, 6 * kMinuteMs);
     EXPECT_TRUE(f.core->stats.copy().sessions.empty());
     auto shown = f.notifier.shown();
     ASSERT_GE(shown.size(), 2u);
@@ -173,7 +173,7 @@ TEST(Engine, PomodoroAlternatesAndNeverEnds)
 TEST(Engine, EventOrderAfterASessionEnds)
 {
     CoreFixture f;
-    f.core->stats.with([](Stats& s) { s.total_focus_ms = 80 * minute_ms; }); // level 1
+    f.core->stats.with([](Stats& s) { s.total_focus_ms = 80 * kMinuteMs; }); // level 1
     std::vector<std::string> syncs;
     test::rebuild_core(f, [&](Services& s) {
         s.spawn_sync = [&](Core&) { syncs.push_back("after " + std::to_string(f.events.events().size())); };
@@ -425,7 +425,7 @@ TEST(HostsDriver, StartsWorkersThroughTheHook)
         HostsState h = f.core->hosts.copy();
         EXPECT_FALSE(h.busy);
         EXPECT_EQ(h.failed, std::optional<std::vector<std::string>>({"x.example"}));
-        EXPECT_EQ(h.retryAtMs, f.clock.now_ms() + hosts_retry_ms);
+        EXPECT_EQ(h.retryAtMs, f.clock.now_ms() + kHostsRetryMs);
         drive_hosts(*f.core); // the failed list is not tried again while wanted
         EXPECT_EQ(attempts, 1);
     }
@@ -483,14 +483,14 @@ TEST(Engine, RunsASessionOnItsThread)
     gate.wait_ready();
     ASSERT_TRUE(start_session(*f.core, false, 1, 1));
     for (int i = 0; i < 121; ++i) {
-        f.clock.advance(engine_tick_ms);
+        f.clock.advance(kEngineTickMs);
         gate.step();
     }
     gate.stop();
     engine.join();
     EXPECT_FALSE(f.core->session.copy().running);
     ASSERT_EQ(f.core->stats.copy().sessions.size(), 1u);
-    EXPECT_EQ(f.core->stats.copy().sessions[0].focus_ms, minute_ms);
+    EXPECT_EQ(f.core->stats.copy().sessions[0].focus_ms, kMinuteMs);
     EXPECT_EQ(Stats::load(f.core->stats_path).sessions.size(), 1u);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using test::CoreFixture;
 
-constexpr std::uint64_t day_ms = 86'400'000;
+constexpr std::uint64_t kDayMs = 86'400'000;
 
 TEST(PetLevel, BoundariesAndProgress)
 {
@@ -48,7 +48,7 @@ TEST(PetLevel, BoundariesAndProgress)
 
 TEST(PetMood, DaysAwayAndSession)
 {
-    const std::uint64_t now = 100 * day_ms;
+    const std::uint64_t now = 100 * kDayMs;
     SessionInfo none;
     SessionInfo focus{.running = true, .kind = "pomodoro", .phase = "focus"};
     SessionInfo pause{.running = true, .kind = "pomodoro", .phase = "break"};
@@ -61,14 +61,14 @@ TEST(PetMood, DaysAwayAndSession)
     };
     const Case cases[] = {
         {0, &none, "happy", 0},
-        {now - 2 * day_ms + 1, &none, "happy", 1},
-        {now - 2 * day_ms, &none, "sleepy", 2},
-        {now - 4 * day_ms + 1, &none, "sleepy", 3},
-        {now - 4 * day_ms, &none, "sad", 4},
-        {now - 30 * day_ms, &ended, "sad", 30},
-        {now - 30 * day_ms, &pause, "relaxed", 30},
-        {now - 30 * day_ms, &focus, "focused", 30},
-        {now + 5 * day_ms, &none, "happy", 0}, // clock set back before the last end
+        {now - 2 * kDayMs + 1, &none, "happy", 1},
+        {now - 2 * kDayMs, &none, "sleepy", 2},
+        {now - 4 * kDayMs + 1, &none, "sleepy", 3},
+        {now - 4 * kDayMs, &none, "sad", 4},
+        {now - 30 * kDayMs, &ended, "sad", 30},
+        {now - 30 * kDayMs, &pause, "relaxed", 30},
+        {now - 30 * kDayMs, &focus, "focused", 30},
+        {now + 5 * kDayMs, &none, "happy", 0}, // clock set back before the last end
     };
     for (const Case& c : cases) {
         DinoView v = make_dino_view(0, c.last_end, *c.session, "Dino", now);

@@ -25,11 +25,11 @@ TEST(QuitFromTray, RefusesOnlyStrictFocus)
         bool english;
         QuitOutcome expected;
     } cases[] = {
-        {"strict focus", true, "focus", false, QuitOutcome::Refused},
-        {"strict focus, English", true, "focus", true, QuitOutcome::Refused},
-        {"strict break", true, "break", false, QuitOutcome::Quit},
-        {"focus without strict", false, "focus", false, QuitOutcome::Quit},
-        {"no session", true, nullptr, false, QuitOutcome::Quit},
+        {"strict focus", true, "focus", false, QuitOutcome::refused},
+        {"strict focus, English", true, "focus", true, QuitOutcome::refused},
+        {"strict break", true, "break", false, QuitOutcome::quit},
+        {"focus without strict", false, "focus", false, QuitOutcome::quit},
+        {"no session", true, nullptr, false, QuitOutcome::quit},
     };
     for (const Case& c : cases) {
         CoreFixture f;
@@ -41,7 +41,7 @@ TEST(QuitFromTray, RefusesOnlyStrictFocus)
         QuitOutcome outcome = quit_from_tray(*f.core, [&](Core&) { ++removals; });
         EXPECT_EQ(outcome, c.expected) << c.what;
         auto marker = read_session_json(f.core->data_dir);
-        if (outcome == QuitOutcome::Refused) {
+        if (outcome == QuitOutcome::refused) {
             auto shown = f.notifier.shown();
             ASSERT_EQ(shown.size(), 1u) << c.what;
             EXPECT_EQ(shown[0].first, c.english ? "Strict mode is on" : "Sıkı mod açık");
@@ -66,7 +66,7 @@ TEST(QuitFromTray, RecordsAStoppedSessionBeforeMarkingTheExit)
 {
     CoreFixture f;
     f.core->session.with([&](SessionInfo& s) { s = running("focus", f.clock.now_ms()); });
-    EXPECT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::Quit);
+    EXPECT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::quit);
     auto stats = f.core->stats.copy();
     ASSERT_EQ(stats.sessions.size(), 1u);
     EXPECT_EQ(stats.sessions[0].focus_ms, 120'000u);

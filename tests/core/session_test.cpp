@@ -12,7 +12,7 @@ namespace {
 
 using test::CoreFixture;
 
-constexpr std::uint64_t minute_ms = 60'000;
+constexpr std::uint64_t kMinuteMs = 60'000;
 
 std::vector<std::string> event_lines(test::RecordingEvents& events)
 {
@@ -57,12 +57,12 @@ TEST(StartSession, FillsAndPublishesTheSession)
     std::uint64_t now = f.clock.now_ms();
     ASSERT_TRUE(start_session(*f.core, true, 25, 5));
     SessionInfo expected{.running = true, .kind = "pomodoro", .phase = "focus", .startedAtMs = now,
-                         .phaseStartedMs = now, .endsAtMs = now + 25 * minute_ms, .focusAccumMs = 0,
+                         .phaseStartedMs = now, .endsAtMs = now + 25 * kMinuteMs, .focusAccumMs = 0,
                          .focusMin = 25, .breakMin = 5, .cycle = 1, .label = ""};
     EXPECT_EQ(f.core->session.copy(), expected);
     EXPECT_EQ(read_session_json(f.core->data_dir)->session, expected);
     EXPECT_TRUE(f.watch->copy().focus);
-    EXPECT_EQ(f.bridge->state.copy().endsAtMs, now + 25 * minute_ms);
+    EXPECT_EQ(f.bridge->state.copy().endsAtMs, now + 25 * kMinuteMs);
     EXPECT_EQ(event_lines(f.events), std::vector<std::string>{"session-changed " + dump_compact(to_json(expected))});
 
     // A second start, also of another kind, is refused and changes nothing.
@@ -122,12 +122,12 @@ TEST(StopSession, CountsFocusAsTheRulesSay)
         bool completed;
     };
     const Case cases[] = {
-        {"quick stopped after 5 min", false, 5 * minute_ms, "focus", 0, 5 * minute_ms, false},
+        {"quick stopped after 5 min", false, 5 * kMinuteMs, "focus", 0, 5 * kMinuteMs, false},
         {"quick stopped after 9 s", false, 9'000, "focus", 0, std::nullopt, false},
         {"quick stopped after 10 s", false, 10'000, "focus", 0, 10'000, false},
-        {"stopped past the end, before the engine", false, 30 * minute_ms, "focus", 0, 25 * minute_ms, true},
-        {"pomodoro stopped in a break", true, 27 * minute_ms, "break", 25 * minute_ms, 25 * minute_ms, true},
-        {"pomodoro break with little focus", true, 1 * minute_ms, "break", 5'000, std::nullopt, false},
+        {"stopped past the end, before the engine", false, 30 * kMinuteMs, "focus", 0, 25 * kMinuteMs, true},
+        {"pomodoro stopped in a break", true, 27 * kMinuteMs, "break", 25 * kMinuteMs, 25 * kMinuteMs, true},
+        {"pomodoro break with little focus", true, 1 * kMinuteMs, "break", 5'000, std::nullopt, false},
     };
     for (const Case& c : cases) {
         CoreFixture f;
@@ -169,7 +169,7 @@ TEST(StopSession, EventOrderAfterARecordedSession)
         s.spawn_sync = [&](Core&) { order.push_back("sync after " + std::to_string(f.events.events().size())); };
     });
     ASSERT_TRUE(start_session(*f.core, false, 120, 5));
-    f.clock.advance(100 * minute_ms);
+    f.clock.advance(100 * kMinuteMs);
     f.events.clear();
     ASSERT_TRUE(stop_session(*f.core));
     auto lines = event_lines(f.events);
@@ -201,7 +201,7 @@ TEST(RecordSession, KeepsTheNewestTwoThousand)
 {
     CoreFixture f;
     f.core->stats.with([](Stats& s) {
-        for (std::uint64_t i = 0; i < Stats::max_sessions; ++i)
+        for (std::uint64_t i = 0; i < Stats::kMaxSessions; ++i)
             s.sessions.push_back({i, i, 1, "quick", 0, false});
         s.total_focus_ms = 5;
     });
@@ -209,7 +209,7 @@ TEST(RecordSession, KeepsTheNewestTwoThousand)
     auto outcome = f.core->record_session(ended);
     EXPECT_EQ(outcome, (LevelChange{0, 0}));
     Stats s = f.core->stats.copy();
-    ASSERT_EQ(s.sessions.size(), Stats::max_sessions);
+    ASSERT_EQ(s.sessions.size(), Stats::kMaxSessions);
     EXPECT_EQ(s.sessions.front().start_ms, 1u);
     EXPECT_EQ(s.sessions.back().focus_ms, 60'000u);
     EXPECT_TRUE(s.sessions.back().completed);
@@ -220,11 +220,11 @@ TEST(UnfinishedSession, RecordsAnExpiredUncleanSession)
 {
     const std::uint64_t start = 1'700'000'000'000;
     const SessionInfo quick{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = start,
-                            .phaseStartedMs = start, .endsAtMs = start + 30 * minute_ms, .focusMin = 30, .cycle = 1};
+                            .phaseStartedMs = start, .endsAtMs = start + 30 * kMinuteMs, .focusMin = 30, .cycle = 1};
     SessionInfo pause = quick;
     pause.kind = "pomodoro";
     pause.phase = "break";
-    pause.focusAccumMs = 25 * minute_ms;
+    pause.focusAccumMs = 25 * kMinuteMs;
     struct Case {
         const char* name;
         SessionInfo session;
@@ -235,13 +235,13 @@ TEST(UnfinishedSession, RecordsAnExpiredUncleanSession)
         std::uint64_t end;
     };
     const Case cases[] = {
-        {"crashed 10 min in", quick, false, start + 60 * minute_ms, start + 10 * minute_ms, 10 * minute_ms, start + 10 * minute_ms},
-        {"marker written after the end", quick, false, start + 60 * minute_ms, start + 45 * minute_ms, 30 * minute_ms, start + 30 * minute_ms},
-        {"crashed in a break", pause, false, start + 60 * minute_ms, start + 28 * minute_ms, 25 * minute_ms, start + 28 * minute_ms},
-        {"clean exit", quick, true, start + 60 * minute_ms, start + 10 * minute_ms, std::nullopt, 0},
-        {"not yet ended (resumed instead)", quick, false, start + 29 * minute_ms, start + 10 * minute_ms, std::nullopt, 0},
-        {"crashed after 9 s", quick, false, start + 60 * minute_ms, start + 9'000, std::nullopt, 0},
-        {"not running", SessionInfo{}, false, start + 60 * minute_ms, start, std::nullopt, 0},
+        {"crashed 10 min in", quick, false, start + 60 * kMinuteMs, start + 10 * kMinuteMs, 10 * kMinuteMs, start + 10 * kMinuteMs},
+        {"marker written after the end", quick, false, start + 60 * kMinuteMs, start + 45 * kMinuteMs, 30 * kMinuteMs, start + 30 * kMinuteMs},
+        {"crashed in a break", pause, false, start + 60 * kMinuteMs, start + 28 * kMinuteMs, 25 * kMinuteMs, start + 28 * kMinuteMs},
+        {"clean exit", quick, true, start + 60 * kMinuteMs, start + 10 * kMinuteMs, std::nullopt, 0},
+        {"not yet ended (resumed instead)", quick, false, start + 29 * kMinuteMs, start + 10 * kMinuteMs, std::nullopt, 0},
+        {"crashed after 9 s", quick, false, start + 60 * kMinuteMs, start + 9'000, std::nullopt, 0},
+        {"not running", SessionInfo{}, false, start + 60 * kMinuteMs, start, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         CoreFixture f;

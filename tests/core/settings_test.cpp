@@ -10,7 +10,7 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-constexpr std::string_view default_text = R"({
+constexpr std::string_view kDefaultText = R"({
   "profiles": [
     {
       "id": "default",
@@ -60,10 +60,10 @@ Settings full_settings()
 
 TEST(Settings, DefaultsSaveByteExact)
 {
-    EXPECT_EQ(Settings::defaults().to_text(), default_text);
+    EXPECT_EQ(Settings::defaults().to_text(), kDefaultText);
     TempDir dir;
     Settings::defaults().save(dir / "settings.json");
-    EXPECT_EQ(read_text(dir / "settings.json"), default_text);
+    EXPECT_EQ(read_text(dir / "settings.json"), kDefaultText);
 }
 
 TEST(Settings, SaveThenLoadGivesAnEqualRecord)

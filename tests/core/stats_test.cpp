@@ -99,13 +99,13 @@ TEST(StatsFile, UnreadableFileIsKeptAsideNotLost)
 TEST(StatsCaps, KeepTheNewest)
 {
     Stats s;
-    for (std::uint64_t i = 0; i < Stats::max_events + 1; ++i)
+    for (std::uint64_t i = 0; i < Stats::kMaxEvents + 1; ++i)
         s.add_event({i, "app", "x"});
-    ASSERT_EQ(s.events.size(), Stats::max_events);
+    ASSERT_EQ(s.events.size(), Stats::kMaxEvents);
     EXPECT_EQ(s.events.front().ts_ms, 1u);
-    for (std::uint64_t i = 0; i < Stats::max_sessions + 1; ++i)
+    for (std::uint64_t i = 0; i < Stats::kMaxSessions + 1; ++i)
         s.add_session({i, i, 1, "quick", 0, false});
-    ASSERT_EQ(s.sessions.size(), Stats::max_sessions);
+    ASSERT_EQ(s.sessions.size(), Stats::kMaxSessions);
     EXPECT_EQ(s.sessions.front().start_ms, 1u);
 }
 
@@ -120,7 +120,7 @@ TEST(BlockedEvent, RecordsPlausibleNamesOnly)
     EXPECT_EQ(f.core->stats.copy().events,
               (std::vector<BlockEvent>{{1234, "app", "Steam"}, {1234, "site", "youtube.com"},
                                        {1234, "app", "No Kind"}, {1234, "", "Odd"}}));
-    f.clock.set(1234 + StatsPace::gap_ms);
+    f.clock.set(1234 + StatsPace::kGapMs);
     flush_stats(*f.core, Flush::when_due);
     EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 4u);
 
@@ -161,20 +161,20 @@ TEST(BlockedEvent, ABurstIsWrittenAFewTimesASecondAndNothingIsLost)
     for (int i = 0; i < 3000; ++i)
         report();
     EXPECT_EQ(on_disk(), 1u) << "the burst waits for the gap";
-    f.clock.set(t + StatsPace::gap_ms - 1);
+    f.clock.set(t + StatsPace::kGapMs - 1);
     focus_engine_tick(*f.core, 1);
     EXPECT_EQ(on_disk(), 1u);
-    f.clock.set(t + StatsPace::gap_ms);
+    f.clock.set(t + StatsPace::kGapMs);
     focus_engine_tick(*f.core, 2);
     EXPECT_EQ(on_disk(), 3001u) << "the engine's next tick writes it";
 
     report();
     EXPECT_EQ(on_disk(), 3001u);
-    ASSERT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::Quit);
+    ASSERT_EQ(quit_from_tray(*f.core, nullptr), QuitOutcome::quit);
     EXPECT_EQ(on_disk(), 3002u) << "quitting writes what is held back";
 
     // After a quiet gap the next report goes to the disk at once again.
-    f.clock.set(t + 10 * StatsPace::gap_ms);
+    f.clock.set(t + 10 * StatsPace::kGapMs);
     report();
     EXPECT_EQ(on_disk(), 3003u);
 }

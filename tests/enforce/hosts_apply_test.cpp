@@ -23,14 +23,14 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-const std::string USER_LINES = "127.0.0.1 localhost\r\n# mine\n10.0.0.2 nas";
+const std::string kUserLines = "127.0.0.1 localhost\r\n# mine\n10.0.0.2 nas";
 
 struct HostsApplyTest : ::testing::Test {
     TempDir dir;
     std::filesystem::path hosts = dir / "etc" / "hosts";
     std::filesystem::path request = dir / "req.json";
 
-    void SetUp() override { write_text(hosts, USER_LINES); }
+    void SetUp() override { write_text(hosts, kUserLines); }
     int apply(const std::vector<std::string>& domains)
     {
         write_text(request, hosts_request_text(domains));
@@ -40,22 +40,22 @@ struct HostsApplyTest : ::testing::Test {
 
 TEST_F(HostsApplyTest, WritesAndRemovesTheBlockKeepingUserLines)
 {
-    ASSERT_EQ(apply({"a.com", "-bad.com", "B.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com", "-bad.com", "B.com"}), kHostsApplyDone);
     std::string applied = read_text(hosts);
     std::string block = hosts_block_text({"a.com", "b.com"});
     // The file had no final line break and still has none.
-    EXPECT_EQ(applied, USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
+    EXPECT_EQ(applied, kUserLines + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"a.com", "b.com"}));
 
     // The same request leaves the very same file in place.
     struct stat before{}, after{};
     ::stat(hosts.c_str(), &before);
-    ASSERT_EQ(apply({"a.com", "b.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com", "b.com"}), kHostsApplyDone);
     ::stat(hosts.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
 
-    ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), USER_LINES) << "the very bytes of before";
+    ASSERT_EQ(apply({}), kHostsApplyDone);
+    EXPECT_EQ(read_text(hosts), kUserLines) << "the very bytes of before";
     EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
 }
 
@@ -68,7 +68,7 @@ TEST_F(HostsApplyTest, TemporaryFilesOfAKilledRunAreRemovedNextTime)
     for (const char* name : {"hosts.vornelix-Ab12Z", "hosts.vornelix-Ab12Z9x", "hosts.vornelix-Ab.2Z9", "other.vornelix-Ab12Z9"})
         write_text(etc / name, "someone's");
     std::filesystem::create_directories(etc / "hosts.vornelix-dir123");
-    ASSERT_EQ(apply({"a.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com"}), kHostsApplyDone);
     EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-Ab12Z9"));
     EXPECT_FALSE(std::filesystem::exists(etc / "hosts.vornelix-000000"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 6);
@@ -87,7 +87,7 @@ TEST_F(HostsApplyTest, HostsPathThatIsAPipeOrDeviceGivesFourAtOnce)
             ::close(fd);
     });
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(apply({"a.com"}), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(apply({"a.com"}), kHostsApplyNotWritten);
     EXPECT_EQ(scan_hosts_block(hosts), std::vector<std::string>{});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     unblock.join();
@@ -95,7 +95,7 @@ TEST_F(HostsApplyTest, HostsPathThatIsAPipeOrDeviceGivesFourAtOnce)
 
     auto device = dir / "zero";
     std::filesystem::create_symlink("/dev/zero", device);
-    EXPECT_EQ(run_hosts_apply(request, device), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(run_hosts_apply(request, device), kHostsApplyNotWritten);
 }
 
 TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
@@ -104,7 +104,7 @@ TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
     auto link = dir / "hosts-link";
     std::filesystem::create_symlink(hosts, link);
     write_text(request, hosts_request_text({"a.com"}));
-    ASSERT_EQ(run_hosts_apply(request, link), HOSTS_APPLY_DONE);
+    ASSERT_EQ(run_hosts_apply(request, link), kHostsApplyDone);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     struct stat st{};
     ASSERT_EQ(::stat(hosts.c_str(), &st), 0);
@@ -117,9 +117,9 @@ TEST_F(HostsApplyTest, ReplacesTheFileKeepingModeAndLinks)
 TEST_F(HostsApplyTest, MissingHostsFileIsCreatedWithTheBlockOnly)
 {
     std::filesystem::remove(hosts);
-    ASSERT_EQ(apply({}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({}), kHostsApplyDone);
     EXPECT_FALSE(std::filesystem::exists(hosts));
-    ASSERT_EQ(apply({"a.com"}), HOSTS_APPLY_DONE);
+    ASSERT_EQ(apply({"a.com"}), kHostsApplyDone);
     EXPECT_EQ(read_text(hosts), hosts_block_text({"a.com"}));
     struct stat st{};
     ::stat(hosts.c_str(), &st);
@@ -128,22 +128,22 @@ TEST_F(HostsApplyTest, MissingHostsFileIsCreatedWithTheBlockOnly)
 
 TEST_F(HostsApplyTest, BadRequestsGiveThreeAndLeaveTheFile)
 {
-    EXPECT_EQ(run_hosts_apply(dir / "missing.json", hosts), HOSTS_APPLY_BAD_REQUEST);
+    EXPECT_EQ(run_hosts_apply(dir / "missing.json", hosts), kHostsApplyBadRequest);
     write_text(request, R"({"domain":["a.com"]})");
-    EXPECT_EQ(run_hosts_apply(request, hosts), HOSTS_APPLY_BAD_REQUEST);
+    EXPECT_EQ(run_hosts_apply(request, hosts), kHostsApplyBadRequest);
 
     // The elevated side reads only a regular file: no link, no pipe.
     auto good = dir / "good.json";
     write_text(good, hosts_request_text({"a.com"}));
     auto link = dir / "link.json";
     std::filesystem::create_symlink(good, link);
-    EXPECT_EQ(run_hosts_apply(link, hosts), HOSTS_APPLY_BAD_REQUEST);
+    EXPECT_EQ(run_hosts_apply(link, hosts), kHostsApplyBadRequest);
     auto fifo = dir / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(run_hosts_apply(fifo, hosts), HOSTS_APPLY_BAD_REQUEST);
-    EXPECT_EQ(run_hosts_apply(dir.path(), hosts), HOSTS_APPLY_BAD_REQUEST);
+    EXPECT_EQ(run_hosts_apply(fifo, hosts), kHostsApplyBadRequest);
+    EXPECT_EQ(run_hosts_apply(dir.path(), hosts), kHostsApplyBadRequest);
 
-    EXPECT_EQ(read_text(hosts), USER_LINES);
+    EXPECT_EQ(read_text(hosts), kUserLines);
 }
 
 TEST_F(HostsApplyTest, UnreadableOrUnwritableHostsGiveFour)
@@ -152,11 +152,11 @@ TEST_F(HostsApplyTest, UnreadableOrUnwritableHostsGiveFour)
     auto folder = dir / "as-folder";
     std::filesystem::create_directories(folder / "inside");
     write_text(request, hosts_request_text({"a.com"}));
-    EXPECT_EQ(run_hosts_apply(request, folder), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(run_hosts_apply(request, folder), kHostsApplyNotWritten);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
     EXPECT_EQ(scan_hosts_block(folder), std::vector<std::string>{});
 
-    EXPECT_EQ(run_hosts_apply(request, dir / "no-such-folder" / "hosts"), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(run_hosts_apply(request, dir / "no-such-folder" / "hosts"), kHostsApplyNotWritten);
 }
 
 // Two writers at once, many rounds, on a hosts file bound over another (the
@@ -237,18 +237,18 @@ protected:
 TEST_F(HostsApplyProgram, AppliesAndRemovesThroughTheCommandLine)
 {
     auto etc = dir / "etc";
-    write_text(etc / "hosts", USER_LINES);
+    write_text(etc / "hosts", kUserLines);
     auto request = dir / "req.json";
     write_text(request, hosts_request_text({"a.com"}));
 
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string()), 0);
     std::string block = hosts_block_text({"a.com"});
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
+    EXPECT_EQ(read_text(etc / "hosts"), kUserLines + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(run(etc, "--hosts-apply"), 3);
     EXPECT_EQ(run(etc, "--hosts-apply " + (dir / "none.json").string()), 3);
     write_text(request, hosts_request_text({}));
     EXPECT_EQ(run(etc, "x --guardian y --hosts-apply " + request.string()), 0);
-    EXPECT_EQ(read_text(etc / "hosts"), USER_LINES);
+    EXPECT_EQ(read_text(etc / "hosts"), kUserLines);
 }
 
 TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
@@ -258,12 +258,12 @@ TEST_F(HostsApplyProgram, HostsFileThatCannotBeReplacedIsWrittenInPlace)
     auto etc = dir / "etc";
     write_text(etc / "hosts", "bind target\n");
     auto file = dir / "hosts";
-    write_text(file, USER_LINES);
+    write_text(file, kUserLines);
     auto request = dir / "req.json";
     write_text(request, hosts_request_text({"a.com"}));
     EXPECT_EQ(run(etc, "--hosts-apply " + request.string(), file), 0);
     std::string block = hosts_block_text({"a.com"});
-    EXPECT_EQ(read_text(file), USER_LINES + "\r\n" + block.substr(0, block.size() - 2));
+    EXPECT_EQ(read_text(file), kUserLines + "\r\n" + block.substr(0, block.size() - 2));
     EXPECT_EQ(read_text(etc / "hosts"), "bind target\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(etc), {}), 1);
 }

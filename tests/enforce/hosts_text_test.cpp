@@ -5,7 +5,7 @@
 namespace vx {
 namespace {
 
-const std::string BLOCK_A = "# >>> Vornelix >>>\r\n"
+const std::string kBlockA = "# >>> Vornelix >>>\r\n"
                             "127.0.0.1 a.com\r\n::1 a.com\r\n"
                             "127.0.0.1 www.a.com\r\n::1 www.a.com\r\n"
                             "127.0.0.1 m.a.com\r\n::1 m.a.com\r\n"
@@ -97,18 +97,18 @@ TEST(HostsText, RewriteCases)
     const std::string user = "127.0.0.1 localhost\n";
     const std::string old_block = "# >>> Quintarello >>>\n127.0.0.1 old.com\n# <<< Quintarello <<<\n";
     const Case cases[] = {
-        {"empty file gets the block", "", {"a.com"}, BLOCK_A},
-        {"no block, final newline", user, {"a.com"}, user + BLOCK_A},
+        {"empty file gets the block", "", {"a.com"}, kBlockA},
+        {"no block, final newline", user, {"a.com"}, user + kBlockA},
         {"no final newline: CR LF first, none after", "127.0.0.1 localhost", {"a.com"},
-         "127.0.0.1 localhost\r\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2)},
-        {"that block removed gives the bytes back", "127.0.0.1 localhost\r\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2), {},
+         "127.0.0.1 localhost\r\n" + kBlockA.substr(0, kBlockA.size() - 2)},
+        {"that block removed gives the bytes back", "127.0.0.1 localhost\r\n" + kBlockA.substr(0, kBlockA.size() - 2), {},
          "127.0.0.1 localhost"},
-        {"that block replaced keeps the ending", "x\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2), {"a.com"},
-         "x\n" + BLOCK_A.substr(0, BLOCK_A.size() - 2)},
-        {"a user's own final line break stays", "x\r\n" + BLOCK_A, {}, "x\r\n"},
-        {"upper case lower-cased", "", {"A.COM"}, BLOCK_A},
+        {"that block replaced keeps the ending", "x\n" + kBlockA.substr(0, kBlockA.size() - 2), {"a.com"},
+         "x\n" + kBlockA.substr(0, kBlockA.size() - 2)},
+        {"a user's own final line break stays", "x\r\n" + kBlockA, {}, "x\r\n"},
+        {"upper case lower-cased", "", {"A.COM"}, kBlockA},
         {"one block replaced", user + "# >>> Vornelix >>>\r\n127.0.0.1 x.com\r\n# <<< Vornelix <<<\r\n" + "::1 me\n",
-         {"a.com"}, user + "::1 me\n" + BLOCK_A},
+         {"a.com"}, user + "::1 me\n" + kBlockA},
         {"two blocks removed", "# >>> Vornelix >>>\n1\n# <<< Vornelix <<<\n" + user + "# >>> Vornelix >>>\n2\n# <<< Vornelix <<<\n",
          {}, user},
         {"older pair removed", user + old_block, {}, user},
@@ -116,11 +116,11 @@ TEST(HostsText, RewriteCases)
         {"stray end removed", user + "# <<< Vornelix <<<\n" + "10.0.0.1 nas\n", {}, user + "10.0.0.1 nas\n"},
         {"unclosed start keeps later lines", user + "# >>> Vornelix >>>\n10.0.0.1 nas\n192.168.1.1 router", {},
          user + "10.0.0.1 nas\n192.168.1.1 router"},
-        {"unclosed start with a block after", user + "# >>> Vornelix >>>\nkeep\n", {"a.com"}, user + "keep\n" + BLOCK_A},
+        {"unclosed start with a block after", user + "# >>> Vornelix >>>\nkeep\n", {"a.com"}, user + "keep\n" + kBlockA},
         {"markers trimmed of spaces and tabs", " \t# >>> Vornelix >>>\t\r\nx\n  # <<< Vornelix <<<  \n", {}, ""},
         {"marker in another case is a user line", "# >>> VORNELIX >>>\n", {}, "# >>> VORNELIX >>>\n"},
-        {"invalid domains write no block", user + BLOCK_A, {"-a.com", "a", "a..com"}, user},
-        {"duplicates kept", "", {"a.com", "a.com"}, BLOCK_A.substr(0, BLOCK_A.size() - 20) + BLOCK_A.substr(20)},
+        {"invalid domains write no block", user + kBlockA, {"-a.com", "a", "a..com"}, user},
+        {"duplicates kept", "", {"a.com", "a.com"}, kBlockA.substr(0, kBlockA.size() - 20) + kBlockA.substr(20)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite_hosts_text(c.before, c.domains), c.after) << c.name;

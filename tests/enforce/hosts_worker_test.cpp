@@ -100,7 +100,7 @@ TEST_F(HostsWorkerTest, OutcomeTable)
         auto direct = run_elevated_hosts_apply(control, c.domains);
         EXPECT_EQ(direct ? std::string() : direct.error().text, c.error ? c.error : "");
         if (!direct) {
-            const auto kind = c.code == ELEVATION_DECLINED ? HostsApplyFailure::declined
+            const auto kind = c.code == kElevationDeclined ? HostsApplyFailure::declined
                               : c.code < 0                 ? HostsApplyFailure::not_run
                                                            : HostsApplyFailure::exited;
             EXPECT_EQ(direct.error().kind, kind);

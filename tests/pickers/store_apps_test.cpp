@@ -30,7 +30,7 @@ std::vector<AppRow> rows(const Manifest& manifest)
     return list;
 }
 
-constexpr std::string_view HEAD = R"(<?xml version="1.0" encoding="utf-8"?>
+constexpr std::string_view kHead = R"(<?xml version="1.0" encoding="utf-8"?>
 <Package xmlns="http://schemas.microsoft.com/appx/manifest/foundation/windows10"
          xmlns:uap="http://schemas.microsoft.com/appx/manifest/uap/windows10">
   <Identity Name="Contoso.Writer" Publisher="CN=Contoso" Version="1.0.0.0"/>
@@ -68,36 +68,36 @@ TEST(ReadManifest, Table)
         {"plain.exe", "", false},
     };
     const Case cases[] = {
-        {"plain", std::string(HEAD) + apps, "Contoso.Writer", false, all},
-        {"byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + std::string(HEAD) + apps, "Contoso.Writer", false, all},
+        {"plain", std::string(kHead) + apps, "Contoso.Writer", false, all},
+        {"byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + std::string(kHead) + apps, "Contoso.Writer", false, all},
         {"framework TRUE with spaces",
-         std::string(HEAD) + "<Properties><Framework> TRUE </Framework></Properties>" + apps, "Contoso.Writer",
+         std::string(kHead) + "<Properties><Framework> TRUE </Framework></Properties>" + apps, "Contoso.Writer",
          true, all},
-        {"framework false", std::string(HEAD) + "<Properties><Framework>false</Framework></Properties>" + apps,
+        {"framework false", std::string(kHead) + "<Properties><Framework>false</Framework></Properties>" + apps,
          "Contoso.Writer", false, all},
         {"framework text after a child element ends",
-         std::string(HEAD) + "<Properties><Framework><x></x>true</Framework></Properties>" + apps,
+         std::string(kHead) + "<Properties><Framework><x></x>true</Framework></Properties>" + apps,
          "Contoso.Writer", false, all},
         {"prefixed framework element",
-         std::string(HEAD) + "<Properties><uap:Framework>\n  true\n</uap:Framework></Properties>" + apps,
+         std::string(kHead) + "<Properties><uap:Framework>\n  true\n</uap:Framework></Properties>" + apps,
          "Contoso.Writer", true, all},
         {"malformed keeps earlier applications",
-         std::string(HEAD) + R"(<Applications>
+         std::string(kHead) + R"(<Applications>
     <Application Executable="first.exe"><uap:VisualElements DisplayName="First"/></Application>
     <Application Executable="second.exe"><uap:VisualElements DisplayName="Second"/></Wrong>
     <Application Executable="third.exe"><uap:VisualElements DisplayName="Third"/></Application>
   </Applications></Package>)",
          "Contoso.Writer", false, {{"first.exe", "First", false}, {"second.exe", "Second", false}}},
         {"visual elements before any application",
-         std::string(HEAD) + R"(<uap:VisualElements DisplayName="Orphan"/>
+         std::string(kHead) + R"(<uap:VisualElements DisplayName="Orphan"/>
   <Applications><Application Executable="a.exe"/></Applications></Package>)",
          "Contoso.Writer", false, {{"a.exe", "", false}}},
         {"entities in attribute values are decoded",
-         std::string(HEAD) + R"(<Applications><Application Executable="a&amp;b&#46;exe">
+         std::string(kHead) + R"(<Applications><Application Executable="a&amp;b&#46;exe">
   <uap:VisualElements DisplayName="Q&amp;A &lt;1&gt;" /></Application></Applications></Package>)",
          "Contoso.Writer", false, {{"a&b.exe", "Q&A <1>", false}}},
         {"no identity name", R"(<Package><Identity Version="1"/></Package>)", "", false, {}},
-        {"resource package without applications", std::string(HEAD) + "</Package>", "Contoso.Writer", false, {}},
+        {"resource package without applications", std::string(kHead) + "</Package>", "Contoso.Writer", false, {}},
         {"not xml", "hello", "", false, {}},
         {"empty", "", "", false, {}},
     };
@@ -257,11 +257,11 @@ TEST(CollectStoreApps, FrameworksSkippedAndSeenSetShared)
 {
     FakePackages packages;
     Package framework = package_of("Runtime", "Contoso.Runtime");
-    framework.manifest = read_manifest(std::string(HEAD) + R"(<Properties><Framework>true</Framework></Properties>
+    framework.manifest = read_manifest(std::string(kHead) + R"(<Properties><Framework>true</Framework></Properties>
   <Applications><Application Executable="rt.exe"><uap:VisualElements DisplayName="Rt"/></Application></Applications>
 </Package>)");
     Package writer = package_of("Writer");
-    writer.manifest = read_manifest(std::string(HEAD) + R"(<Applications>
+    writer.manifest = read_manifest(std::string(kHead) + R"(<Applications>
   <Application Executable="writer.exe"><uap:VisualElements DisplayName="W"/></Application>
   <Application Executable="shortcut.exe"><uap:VisualElements DisplayName="S"/></Application>
 </Applications></Package>)");

@@ -33,22 +33,22 @@ TEST(CompanionDecision, FollowsTheTable)
         std::optional<bool> main_focused;
         A expected;
     } cases[] = {
-        {"disabled, exists", off, true, focused, std::nullopt, A::Destroy},
-        {"disabled, missing", off, false, focused, std::nullopt, A::Nothing},
-        {"not onboarded", not_onboarded, true, unfocused, std::nullopt, A::Destroy},
-        {"always, exists, focused", always, true, focused, true, A::Show},
-        {"always, missing", always, false, focused, std::nullopt, A::Create},
-        {"background, main missing", background, true, missing, true, A::Show},
-        {"background, main hidden", background, false, hidden, true, A::Create},
-        {"background, visibility unknown", background, true, unknown, true, A::Show},
-        {"background, main minimised", background, false, minimized, std::nullopt, A::Create},
-        {"background, focused, exists", background, true, focused, std::nullopt, A::Hide},
-        {"background, focused, missing", background, false, focused, std::nullopt, A::Nothing},
-        {"background, caller says focused", background, true, unfocused, true, A::Hide},
-        {"background, caller says unfocused", background, true, focused, false, A::Show},
-        {"background, unfocused, missing", background, false, unfocused, std::nullopt, A::Create},
-        {"background, focus question failed", background, true, focus_unknown, std::nullopt, A::Show},
-        {"other value acts as background", odd, true, focused, std::nullopt, A::Hide},
+        {"disabled, exists", off, true, focused, std::nullopt, A::destroy},
+        {"disabled, missing", off, false, focused, std::nullopt, A::nothing},
+        {"not onboarded", not_onboarded, true, unfocused, std::nullopt, A::destroy},
+        {"always, exists, focused", always, true, focused, true, A::show},
+        {"always, missing", always, false, focused, std::nullopt, A::create},
+        {"background, main missing", background, true, missing, true, A::show},
+        {"background, main hidden", background, false, hidden, true, A::create},
+        {"background, visibility unknown", background, true, unknown, true, A::show},
+        {"background, main minimised", background, false, minimized, std::nullopt, A::create},
+        {"background, focused, exists", background, true, focused, std::nullopt, A::hide},
+        {"background, focused, missing", background, false, focused, std::nullopt, A::nothing},
+        {"background, caller says focused", background, true, unfocused, true, A::hide},
+        {"background, caller says unfocused", background, true, focused, false, A::show},
+        {"background, unfocused, missing", background, false, unfocused, std::nullopt, A::create},
+        {"background, focus question failed", background, true, focus_unknown, std::nullopt, A::show},
+        {"other value acts as background", odd, true, focused, std::nullopt, A::hide},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decide_companion(c.settings, c.exists, c.main, c.main_focused), c.expected) << c.what;

@@ -46,11 +46,11 @@ public:
 };
 
 using Calls = std::vector<std::string>;
-const Calls head = {"state", "bridge", "register", "sync", "watcher", "engine", "recovered", "tray"};
+const Calls kHead = {"state", "bridge", "register", "sync", "watcher", "engine", "recovered", "tray"};
 
 Calls with_head(Calls tail)
 {
-    Calls all = head;
+    Calls all = kHead;
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
 }
@@ -94,7 +94,7 @@ TEST(SetupOrder, ATrayErrorEndsTheStartBeforeTheLaterSteps)
     auto result = run_setup(steps, args);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "no tray");
-    EXPECT_EQ(steps.calls, head);
+    EXPECT_EQ(steps.calls, kHead);
 }
 
 // A state that can't be made ends the start with its error: nothing that

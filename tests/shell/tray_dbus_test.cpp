@@ -118,8 +118,8 @@ protected:
         ASSERT_TRUE(tray.has_value()) << tray.error();
         tray_ = std::move(*tray);
         // The bus is opened off the main loop; the item is reachable once it owns its name.
-        ASSERT_TRUE(spin_until([&] { return tray_->state() != TrayState::Connecting; }));
-        ASSERT_NE(tray_->state(), TrayState::NoBus);
+        ASSERT_TRUE(spin_until([&] { return tray_->state() != TrayState::connecting; }));
+        ASSERT_NE(tray_->state(), TrayState::no_bus);
     }
 
     // A method call from the host's side, answered while the main context runs.
@@ -227,7 +227,7 @@ TEST_F(TrayBus, RegistersWithTheHostAndDescribesItself)
 {
     FakeWatcher watcher(address_);
     create_tray();
-    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::Registered; }));
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::registered; }));
     EXPECT_TRUE(has(watcher.services, tray_->bus_name()));
     EXPECT_EQ(tray_->bus_name().rfind("org.kde.StatusNotifierItem-", 0), 0u) << tray_->bus_name();
 
@@ -266,7 +266,7 @@ TEST_F(TrayBus, AnUnusableIconLeavesTheItemWithoutAnImage)
 {
     FakeWatcher watcher(address_);
     create_tray({2, 2, {1, 2, 3, 4}});
-    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::Registered; }));
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::registered; }));
     Variant pixmaps = item_property("IconPixmap");
     ASSERT_TRUE(pixmaps);
     EXPECT_EQ(g_variant_n_children(pixmaps.get()), 0u);
@@ -394,20 +394,20 @@ TEST_F(TrayBus, RenamingUpdatesTheLayoutAndTellsTheHost)
 TEST_F(TrayBus, WaitsForAHostAndRegistersWhenOneAppears)
 {
     create_tray();
-    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::WaitingForHost; }));
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::waiting_for_host; }));
     // Leave the tray time to have registered, had it wrongly thought a host was there.
     layout();
-    EXPECT_EQ(tray_->state(), TrayState::WaitingForHost);
+    EXPECT_EQ(tray_->state(), TrayState::waiting_for_host);
 
     {
         FakeWatcher first(address_);
-        ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::Registered; }));
+        ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::registered; }));
         EXPECT_TRUE(has(first.services, tray_->bus_name()));
     }
-    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::WaitingForHost; }));
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::waiting_for_host; }));
 
     FakeWatcher restarted(address_);
-    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::Registered; }));
+    ASSERT_TRUE(spin_until([&] { return tray_->state() == TrayState::registered; }));
     EXPECT_TRUE(has(restarted.services, tray_->bus_name()));
 
     // Still the same working item after all of that.

@@ -94,10 +94,10 @@ TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
 {
     auto tray = Tray::create(without_bus());
     ASSERT_TRUE(tray.has_value()) << tray.error();
-    EXPECT_EQ((*tray)->state(), TrayState::Connecting);
+    EXPECT_EQ((*tray)->state(), TrayState::connecting);
     EXPECT_FALSE((*tray)->shown());
     (*tray)->set_item_texts("Open", "Quit");
-    ASSERT_TRUE(spin_until([&] { return (*tray)->state() == TrayState::NoBus; }));
+    ASSERT_TRUE(spin_until([&] { return (*tray)->state() == TrayState::no_bus; }));
     EXPECT_FALSE((*tray)->shown());
     (*tray)->set_item_texts("Aç", "Çık");
 }

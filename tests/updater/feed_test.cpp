@@ -5,20 +5,20 @@
 namespace vx::updater {
 namespace {
 
-constexpr const char* GOOD = R"({"version": "0.4.0", "notes": "Faster blocking", "pub_date": "2026-12-01T10:00:00Z",
+constexpr const char* kGood = R"({"version": "0.4.0", "notes": "Faster blocking", "pub_date": "2026-12-01T10:00:00Z",
   "platforms": {"linux-x86_64": {"url": "https://example.com/vornelix_0.4.0_amd64.deb", "signature": "sig"},
                 "windows-x86_64": {"url": "https://example.com/Vornelix_0.4.0_x64.msi", "signature": "wsig"}}})";
 
 TEST(UpdaterFeed, ReadsThePlatformsRelease)
 {
-    auto release = parse_feed(GOOD, "linux-x86_64");
+    auto release = parse_feed(kGood, "linux-x86_64");
     ASSERT_TRUE(release) << release.error();
     EXPECT_EQ(release->version, "0.4.0");
     EXPECT_EQ(release->notes, "Faster blocking");
     EXPECT_EQ(release->pub_date, "2026-12-01T10:00:00Z");
     EXPECT_EQ(release->url, "https://example.com/vornelix_0.4.0_amd64.deb");
     EXPECT_EQ(release->signature, "sig");
-    EXPECT_EQ(parse_feed(GOOD, "windows-x86_64")->signature, "wsig");
+    EXPECT_EQ(parse_feed(kGood, "windows-x86_64")->signature, "wsig");
     EXPECT_EQ(current_platform(), "linux-x86_64");
 }
 

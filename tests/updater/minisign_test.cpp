@@ -62,20 +62,20 @@ protected:
 
 TEST_F(Minisign, AcceptsBothSignatureFormsOfTheConfiguredKey)
 {
-    const std::string prehashed = key_->sign(data_, SigningKey::Form::Prehashed);
-    const std::string legacy = key_->sign(data_, SigningKey::Form::Legacy);
+    const std::string prehashed = key_->sign(data_, SigningKey::Form::prehashed);
+    const std::string legacy = key_->sign(data_, SigningKey::Form::legacy);
     ASSERT_TRUE(test::unbase64(line(prehashed, 1)).starts_with("ED"));
     ASSERT_TRUE(test::unbase64(line(legacy, 1)).starts_with("Ed"));
     EXPECT_TRUE(check(prehashed, data_)) << check(prehashed, data_).error();
     EXPECT_TRUE(check(legacy, data_)) << check(legacy, data_).error();
-    EXPECT_EQ(parse_signature(prehashed)->algorithm, SignatureAlgorithm::Ed25519Prehashed);
-    EXPECT_EQ(parse_signature(legacy)->algorithm, SignatureAlgorithm::Ed25519);
+    EXPECT_EQ(parse_signature(prehashed)->algorithm, SignatureAlgorithm::ed25519_prehashed);
+    EXPECT_EQ(parse_signature(legacy)->algorithm, SignatureAlgorithm::ed25519);
 }
 
 TEST_F(Minisign, RefusesEverythingThatIsNotExactlyWhatWasSigned)
 {
     const std::string good = key_->sign(data_);
-    const std::string legacy = key_->sign(data_, SigningKey::Form::Legacy);
+    const std::string legacy = key_->sign(data_, SigningKey::Form::legacy);
 
     std::string flipped = data_;
     flipped[flipped.size() / 2] ^= 0x01;

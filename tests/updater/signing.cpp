@@ -56,7 +56,7 @@ std::string SigningKey::sign(std::string_view bytes, Form form, std::string_view
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    run(std::string("minisign -S ") + (form == Form::Legacy ? "-l " : "") + "-s '" + (dir_ / "key.sec").string()
+    run(std::string("minisign -S ") + (form == Form::legacy ? "-l " : "") + "-s '" + (dir_ / "key.sec").string()
         + "' -m '" + file.string() + "' -x '" + sig.string() + "' -t '" + std::string(trusted_comment) + "'");
     return read_all(sig);
 }

@@ -20,9 +20,9 @@ public:
     const std::string& public_key_file() const { return public_key_; }
     std::string configured_public_key() const;
 
-    enum class Form { Prehashed, Legacy };
+    enum class Form { prehashed, legacy };
     // The .minisig text of `bytes`.
-    std::string sign(std::string_view bytes, Form form = Form::Prehashed,
+    std::string sign(std::string_view bytes, Form form = Form::prehashed,
                      std::string_view trusted_comment = "timestamp:1 file:update.deb") const;
 
 private:

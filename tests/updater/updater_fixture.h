@@ -21,8 +21,8 @@ namespace vx::test {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* FEED_PATH = "/updates/latest.json";
-inline constexpr const char* PACKAGE_PATH = "/releases/vornelix_0.4.0_amd64.deb";
+inline constexpr const char* kFeedPath = "/updates/latest.json";
+inline constexpr const char* kPackagePath = "/releases/vornelix_0.4.0_amd64.deb";
 
 inline std::string read_file(const fs::path& path)
 {
@@ -108,7 +108,7 @@ protected:
     updater::UpdaterSettings settings()
     {
         updater::UpdaterSettings s;
-        s.config.endpoints = {server_.base_url() + FEED_PATH};
+        s.config.endpoints = {server_.base_url() + kFeedPath};
         s.config.pubkey = key_->configured_public_key();
         s.running_version = "0.3.1";
         s.platform = "linux-x86_64";
@@ -136,15 +136,15 @@ protected:
             {"pub_date", "2026-12-01T10:00:00Z"},
             {"platforms",
              {{"linux-x86_64",
-               {{"url", url.empty() ? server_.base_url() + PACKAGE_PATH : url},
+               {{"url", url.empty() ? server_.base_url() + kPackagePath : url},
                 {"signature", signature.empty() ? key_->sign(package_) : signature}}}}}};
         return dump_compact(body);
     }
 
     void serve(const std::string& feed_text, const std::string& package)
     {
-        server_.script(FEED_PATH, ScriptedAnswer{200, feed_text});
-        server_.script(PACKAGE_PATH, ScriptedAnswer{200, package});
+        server_.script(kFeedPath, ScriptedAnswer{200, feed_text});
+        server_.script(kPackagePath, ScriptedAnswer{200, package});
     }
 
     // Nothing was written where packages are staged, nor run.

@@ -21,8 +21,8 @@ protected:
 
 TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
 {
-    for (auto form : {SigningKey::Form::Prehashed, SigningKey::Form::Legacy}) {
-        SCOPED_TRACE(form == SigningKey::Form::Prehashed ? "ED" : "Ed");
+    for (auto form : {SigningKey::Form::prehashed, SigningKey::Form::legacy}) {
+        SCOPED_TRACE(form == SigningKey::Form::prehashed ? "ED" : "Ed");
         fs::remove(dir_ / "tool.log");
         serve(feed("0.4.0", key_->sign(package_, form)), package_);
         Updater updater(settings());
@@ -49,7 +49,7 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
         EXPECT_NE(modes.find("\n-rw-------"), std::string::npos) << modes;
         // The staged copy is gone afterwards, and the new version started.
         EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
-        EXPECT_EQ(restarts_, form == SigningKey::Form::Prehashed ? 1 : 2);
+        EXPECT_EQ(restarts_, form == SigningKey::Form::prehashed ? 1 : 2);
         // The verified bytes were used up.
         EXPECT_FALSE(call(updater, "plugin:updater|install"));
     }
@@ -60,10 +60,10 @@ TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
     for (bool with_length : {true, false}) {
         SCOPED_TRACE(with_length ? "with a length" : "without a length");
         RecordingEvents events;
-        server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
+        server_.script(kFeedPath, ScriptedAnswer{200, feed()});
         ScriptedAnswer package{200, package_};
         package.without_length = !with_length;
-        server_.script(PACKAGE_PATH, package);
+        server_.script(kPackagePath, package);
         Updater updater(settings());
         ASSERT_TRUE(updater_command(updater, "plugin:updater|check", Json::object(), events));
         auto downloaded = updater_command(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}, events);
@@ -158,7 +158,7 @@ TEST_F(UpdaterPlugin, OffersNoDowngradeNorTheSameVersion)
         auto downloaded = call(updater, "plugin:updater|download", Json{{"version", version}});
         ASSERT_FALSE(downloaded);
         EXPECT_EQ(downloaded.error(), "no update to version " + std::string(version) + " was found");
-        EXPECT_TRUE(server_.requests_to(PACKAGE_PATH).empty());
+        EXPECT_TRUE(server_.requests_to(kPackagePath).empty());
         expect_nothing_written_or_run();
     }
 }
@@ -167,7 +167,7 @@ TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
 {
     auto without_platform = [&] {
         OrderedJson body = {{"version", "0.4.0"},
-                            {"platforms", {{"windows-x86_64", {{"url", server_.base_url() + PACKAGE_PATH}, {"signature", "s"}}}}}};
+                            {"platforms", {{"windows-x86_64", {{"url", server_.base_url() + kPackagePath}, {"signature", "s"}}}}}};
         return dump_compact(body);
     };
     struct Case {
@@ -177,21 +177,21 @@ TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
     };
     const Case cases[] = {
         {"a feed without this platform",
-         [&](auto&) { server_.script(FEED_PATH, ScriptedAnswer{200, without_platform()}); },
+         [&](auto&) { server_.script(kFeedPath, ScriptedAnswer{200, without_platform()}); },
          "no release for linux-x86_64"},
         {"an unreachable feed",
          [&](auto& s) { s.config.endpoints = {"https://127.0.0.1:1/updates/latest.json"}; },
          "could not be fetched"},
         {"a feed redirected to http",
          [&](auto&) {
-             server_.script(FEED_PATH, ScriptedAnswer{301, "", {}, {{"Location", "http://127.0.0.1:9/updates/latest.json"}}});
+             server_.script(kFeedPath, ScriptedAnswer{301, "", {}, {{"Location", "http://127.0.0.1:9/updates/latest.json"}}});
          },
          "could not be fetched"},
-        {"a missing feed", [&](auto&) { server_.script(FEED_PATH, ScriptedAnswer{404, "no"}); }, "status 404"},
+        {"a missing feed", [&](auto&) { server_.script(kFeedPath, ScriptedAnswer{404, "no"}); }, "status 404"},
         {"a feed whose certificate is not trusted", [&](auto& s) { s.https.ca_file = "/dev/null"; }, "could not be fetched"},
         {"a feed over its size cap",
          [&](auto& s) {
-             server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
+             server_.script(kFeedPath, ScriptedAnswer{200, feed()});
              s.feed_limits.max_bytes = 100;
          },
          "larger than 100 bytes"},
@@ -212,8 +212,8 @@ TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
 
 TEST_F(UpdaterPlugin, APackageRedirectedToHttpIsNotFetched)
 {
-    server_.script(FEED_PATH, ScriptedAnswer{200, feed()});
-    server_.script(PACKAGE_PATH, ScriptedAnswer{302, "", {}, {{"Location", "http://127.0.0.1:9" + std::string(PACKAGE_PATH)}}});
+    server_.script(kFeedPath, ScriptedAnswer{200, feed()});
+    server_.script(kPackagePath, ScriptedAnswer{302, "", {}, {{"Location", "http://127.0.0.1:9" + std::string(kPackagePath)}}});
     Updater updater(settings());
     ASSERT_TRUE(call(updater, "plugin:updater|check"));
     auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
@@ -223,7 +223,7 @@ TEST_F(UpdaterPlugin, APackageRedirectedToHttpIsNotFetched)
 
     // An https redirect is followed.
     server_.script("/mirror.deb", ScriptedAnswer{200, package_});
-    server_.script(PACKAGE_PATH, ScriptedAnswer{302, "", {}, {{"Location", server_.base_url() + "/mirror.deb"}}});
+    server_.script(kPackagePath, ScriptedAnswer{302, "", {}, {{"Location", server_.base_url() + "/mirror.deb"}}});
     auto redirected = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
     EXPECT_TRUE(redirected) << redirected.error();
 }
@@ -281,7 +281,7 @@ TEST_F(UpdaterPlugin, TheProgramsOwnSettingsAreThisBuildsAndTheSystemsPackageToo
     UpdaterConfig config{{"https://example.com/updates/latest.json"}, "key", "passive"};
     auto s = updater::program_updater_settings(config);
     EXPECT_EQ(s.config.endpoints, config.endpoints);
-    EXPECT_EQ(s.running_version, APP_VERSION);
+    EXPECT_EQ(s.running_version, kAppVersion);
     EXPECT_EQ(s.platform, "linux-x86_64");
     EXPECT_TRUE(s.https.ca_file.empty());
     EXPECT_TRUE(s.installer.elevate);

@@ -16,15 +16,15 @@ using namespace test;
 
 namespace fs = std::filesystem;
 
-const fs::path dist_dir = fs::path(VX_BINARY_DIR) / "ui-dist";
+const fs::path kDistDir = fs::path(VX_BINARY_DIR) / "ui-dist";
 
 TEST(EmbeddedAssets, EveryFileOfThePageBuildIsStoredAndComesBackByteForByte)
 {
     const AssetTable& table = embedded_assets();
     std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dist_dir)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kDistDir)) {
         if (entry.is_regular_file())
-            files.insert("/" + fs::relative(entry.path(), dist_dir).generic_string());
+            files.insert("/" + fs::relative(entry.path(), kDistDir).generic_string());
     }
     ASSERT_FALSE(files.empty());
     auto keys = table.keys();
@@ -32,7 +32,7 @@ TEST(EmbeddedAssets, EveryFileOfThePageBuildIsStoredAndComesBackByteForByte)
     for (const std::string& key : files) {
         auto bytes = table.get(key);
         ASSERT_TRUE(bytes) << key;
-        EXPECT_EQ(*bytes, read_text(dist_dir / key.substr(1))) << key;
+        EXPECT_EQ(*bytes, read_text(kDistDir / key.substr(1))) << key;
     }
 }
 

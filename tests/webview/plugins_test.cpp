@@ -92,14 +92,14 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsToTheFirst)
                                                      seen_cwd = std::move(cwd);
                                                      ++calls;
                                                  });
-    ASSERT_EQ(role, SingleInstance::Outcome::Primary);
+    ASSERT_EQ(role, SingleInstance::Outcome::primary);
     ASSERT_TRUE(guard);
 
     // The hand-over blocks on the connection; the first instance's loop
     // answers it on this thread once the second returns.
     auto [second, none] = SingleInstance::acquire(socket, {"vornelix", "--minimized", "ü"}, "/second",
                                                   [](auto, auto) { ADD_FAILURE(); });
-    EXPECT_EQ(second, SingleInstance::Outcome::HandedOver);
+    EXPECT_EQ(second, SingleInstance::Outcome::handed_over);
     EXPECT_FALSE(none);
     ASSERT_TRUE(pump_until([&] { return calls == 1; }));
     EXPECT_EQ(seen_args, (std::vector<std::string>{"vornelix", "--minimized", "ü"}));
@@ -112,11 +112,11 @@ TEST(SingleInstance, ALeftoverSocketOfAnEndedRunDoesNotBlockTheStart)
     auto socket = dir / "app.sock";
     {
         auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
-        ASSERT_EQ(role, SingleInstance::Outcome::Primary);
+        ASSERT_EQ(role, SingleInstance::Outcome::primary);
     }
     write_text(socket, "stale");  // a plain file where the socket was
     auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
-    EXPECT_EQ(role, SingleInstance::Outcome::Primary);
+    EXPECT_EQ(role, SingleInstance::Outcome::primary);
     EXPECT_TRUE(guard);
 }
 
@@ -145,7 +145,7 @@ TEST(SingleInstance, StartsAtOnceLeaveExactlyOnePrimary)
             thread.join();
         int primaries = 0;
         for (auto role : roles)
-            primaries += role == SingleInstance::Outcome::Primary;
+            primaries += role == SingleInstance::Outcome::primary;
         ASSERT_EQ(primaries, 1) << "round " << round;
         guards.clear();  // while the folder still exists
     }

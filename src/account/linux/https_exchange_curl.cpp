@@ -19,7 +19,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     size_t bytes = size * count;
-    if (sink->body.size() + bytes > ANSWER_LIMIT_BYTES) {
+    if (sink->body.size() + bytes > kAnswerLimitBytes) {
         sink->over_limit = true;
         return 0; // ends the transfer: the rest is never read
     }

@@ -16,7 +16,7 @@ std::wstring credential_target_name(const CredentialEntry& entry)
 std::optional<std::string> credential_blob(const std::string& text)
 {
     std::wstring wide = utf16_from_utf8(text);
-    if (wide.size() > SECRET_LIMIT_UTF16)
+    if (wide.size() > kSecretLimitUtf16)
         return std::nullopt;
     std::string blob;
     blob.reserve(wide.size() * 2);

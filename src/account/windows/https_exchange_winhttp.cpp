@@ -170,7 +170,7 @@ HttpResult https_exchange(const AccountConfig& config, bool post, const std::str
             return failure();
         if (read == 0)
             break;
-        if (answer.body.size() + read > ANSWER_LIMIT_BYTES) {
+        if (answer.body.size() + read > kAnswerLimitBytes) {
             answer.over_limit = true; // the rest is never read
             answer.body.clear();
             break;

@@ -17,7 +17,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view EXTENSIONS[] = {".png", ".svg", ".xpm"};
+constexpr std::string_view kExtensions[] = {".png", ".svg", ".xpm"};
 
 int to_int(const KeyFileGroup& group, const char* key, int fallback)
 {
@@ -47,12 +47,12 @@ std::vector<std::string> split_list(std::string_view text)
 bool is_icon_file(const std::filesystem::path& file)
 {
     auto extension = file.extension();
-    return std::find(std::begin(EXTENSIONS), std::end(EXTENSIONS), extension.string()) != std::end(EXTENSIONS);
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension.string()) != std::end(kExtensions);
 }
 
 std::string strip_icon_extension(const std::string& name)
 {
-    for (auto extension : EXTENSIONS) {
+    for (auto extension : kExtensions) {
         if (name.ends_with(extension))
             return name.substr(0, name.size() - extension.size());
     }
@@ -71,11 +71,11 @@ std::string canonical_text(const std::string& path)
 bool IconTheme::Directory::matches(int wanted) const
 {
     switch (type) {
-    case Type::Fixed:
+    case Type::fixed:
         return size == wanted;
-    case Type::Scalable:
+    case Type::scalable:
         return min_size <= wanted && wanted <= max_size;
-    case Type::Threshold:
+    case Type::threshold:
         return size - threshold <= wanted && wanted <= size + threshold;
     }
     return false;
@@ -84,13 +84,13 @@ bool IconTheme::Directory::matches(int wanted) const
 int IconTheme::Directory::distance(int wanted) const
 {
     switch (type) {
-    case Type::Fixed:
+    case Type::fixed:
         return std::abs(size - wanted);
-    case Type::Scalable:
+    case Type::scalable:
         if (wanted < min_size)
             return min_size - wanted;
         return wanted > max_size ? wanted - max_size : 0;
-    case Type::Threshold:
+    case Type::threshold:
         if (wanted < size - threshold)
             return min_size - wanted;
         return wanted > size + threshold ? wanted - max_size : 0;
@@ -143,9 +143,9 @@ void IconTheme::load_theme(const std::string& name, int depth)
         directory.threshold = to_int(*group, "Threshold", 2);
         auto type = group->find("Type");
         if (type != group->end() && type->second == "Fixed")
-            directory.type = Directory::Type::Fixed;
+            directory.type = Directory::Type::fixed;
         else if (type != group->end() && type->second == "Scalable")
-            directory.type = Directory::Type::Scalable;
+            directory.type = Directory::Type::scalable;
         std::size_t at = theme.directories.size();
         theme.directories.push_back(directory);
         for (const auto& folder : icon_folders_) {
@@ -207,7 +207,7 @@ std::optional<std::filesystem::path> IconTheme::find(const std::string& name, in
             return file;
     }
     for (const auto& folder : pixmap_folders_) {
-        for (auto extension : EXTENSIONS) {
+        for (auto extension : kExtensions) {
             std::filesystem::path file = folder / (bare + std::string(extension));
             if (path_exists(file.string()))
                 return file;
@@ -329,10 +329,10 @@ std::optional<std::filesystem::path> DesktopIconSource::icon_file(const std::str
     else if (auto named = by_name_.find(lower(executable_image_name(path))); named != by_name_.end())
         icon = &named->second;
     if (icon) {
-        if (auto file = theme_.find(*icon, ICON_SIZE))
+        if (auto file = theme_.find(*icon, kIconSize))
             return file;
     }
-    return theme_.find(GENERIC_PROGRAM_ICON, ICON_SIZE);
+    return theme_.find(kGenericProgramIcon, kIconSize);
 }
 
 std::optional<IconBitmap> DesktopIconSource::load(const std::string& path)
@@ -340,7 +340,7 @@ std::optional<IconBitmap> DesktopIconSource::load(const std::string& path)
     auto file = icon_file(path);
     if (!file)
         return std::nullopt;
-    return load_icon_file(*file, ICON_SIZE);
+    return load_icon_file(*file, kIconSize);
 }
 
 } // namespace vx

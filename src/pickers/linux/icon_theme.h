@@ -36,7 +36,7 @@ private:
         int min_size = 0;
         int max_size = 0;
         int threshold = 2;
-        enum class Type { Fixed, Scalable, Threshold } type = Type::Threshold;
+        enum class Type { fixed, scalable, threshold } type = Type::threshold;
         bool matches(int wanted) const;
         int distance(int wanted) const;
     };
@@ -79,6 +79,6 @@ private:
     IconTheme theme_;
 };
 
-inline constexpr const char* GENERIC_PROGRAM_ICON = "application-x-executable";
+inline constexpr const char* kGenericProgramIcon = "application-x-executable";
 
 } // namespace vx

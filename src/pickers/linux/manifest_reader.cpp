@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view BOM = "\xEF\xBB\xBF";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 void walk(const pugi::xml_node& node, ManifestEvents& events)
 {
@@ -44,8 +44,8 @@ std::optional<std::string> xml_attr(const pugi::xml_node& element, std::string_v
 
 Manifest read_manifest(std::string_view text)
 {
-    while (text.starts_with(BOM))
-        text.remove_prefix(BOM.size());
+    while (text.starts_with(kBom))
+        text.remove_prefix(kBom.size());
     pugi::xml_document document;
     // Text made only of white space is kept: it is a text event that ends
     // a framework element's reading like any other. A malformed document

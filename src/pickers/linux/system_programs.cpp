@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // By file name, wherever they are installed.
-constexpr std::array session_programs = {
+constexpr std::array kSessionPrograms = {
     // display servers
     "X", "Xorg", "Xwayland", "Xvfb",
     // window managers and compositors
@@ -76,7 +76,7 @@ CommandIndex CommandIndex::from_path(std::string_view search_path)
 bool is_system_program(std::string_view path, const CommandIndex& commands)
 {
     std::string_view name = file_name_of(path);
-    for (std::string_view session : session_programs)
+    for (std::string_view session : kSessionPrograms)
         if (name == session)
             return true;
     for (std::string_view folder : {"/usr/libexec", "/usr/sbin", "/sbin", "/usr/local/sbin"})

@@ -20,7 +20,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view BOM = "\xEF\xBB\xBF";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
@@ -77,8 +77,8 @@ Attributes attributes_of(IXmlReader* reader)
 
 Manifest read_manifest(std::string_view text)
 {
-    while (text.starts_with(BOM))
-        text.remove_prefix(BOM.size());
+    while (text.starts_with(kBom))
+        text.remove_prefix(kBom.size());
     ManifestEvents events;
     CreateReader factory = reader_factory();
     if (!factory || text.empty())

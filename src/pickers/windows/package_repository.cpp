@@ -15,7 +15,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t INDIRECT_UNITS = 256;
+constexpr std::size_t kIndirectUnits = 256;
 
 std::optional<std::string> read_utf8_file(const std::string& path)
 {
@@ -79,10 +79,10 @@ ShellIndirectStrings::~ShellIndirectStrings()
 std::optional<std::string> ShellIndirectStrings::load(const std::string& indirect)
 {
     std::wstring source = utf16_from_utf8(indirect);
-    wchar_t buffer[INDIRECT_UNITS] = {};
-    if (FAILED(SHLoadIndirectString(source.c_str(), buffer, INDIRECT_UNITS, nullptr)))
+    wchar_t buffer[kIndirectUnits] = {};
+    if (FAILED(SHLoadIndirectString(source.c_str(), buffer, kIndirectUnits, nullptr)))
         return std::nullopt;
-    return utf8_from_utf16_buffer(buffer, INDIRECT_UNITS);
+    return utf8_from_utf16_buffer(buffer, kIndirectUnits);
 }
 
 } // namespace vx

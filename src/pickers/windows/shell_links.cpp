@@ -13,7 +13,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t TARGET_UNITS = 1024;
+constexpr std::size_t kTargetUnits = 1024;
 
 std::filesystem::path path_of(const std::string& text)
 {
@@ -35,11 +35,11 @@ std::vector<ResolvedShortcut> ShellLinkResolver::resolve(const std::vector<std::
             std::wstring wide = utf16_from_utf8(shortcut);
             if (FAILED(file->Load(wide.c_str(), STGM_READ)))
                 continue;
-            wchar_t target[TARGET_UNITS] = {};
+            wchar_t target[kTargetUnits] = {};
             WIN32_FIND_DATAW data{};
-            if (FAILED(link->GetPath(target, TARGET_UNITS, &data, 0)))
+            if (FAILED(link->GetPath(target, kTargetUnits, &data, 0)))
                 continue;
-            std::string text = utf8_from_utf16_buffer(target, TARGET_UNITS);
+            std::string text = utf8_from_utf16_buffer(target, kTargetUnits);
             if (text.empty())
                 continue;
             resolved.push_back(ResolvedShortcut{shortcut, std::move(text), std::nullopt});

@@ -55,7 +55,7 @@ std::expected<const CurlLibrary*, std::string> load_curl()
     // failure is kept like a success, so a missing library is reported the
     // same way every time without being searched for again.
     static const std::expected<CurlLibrary, std::string> loaded = []() -> std::expected<CurlLibrary, std::string> {
-        auto lib = open_curl_library(CURL_LIBRARY_FILE);
+        auto lib = open_curl_library(kCurlLibraryFile);
         if (!lib)
             return lib;
         if (lib->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)

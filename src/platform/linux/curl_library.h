@@ -24,7 +24,7 @@ struct CurlLibrary {
 };
 
 // The file name the library is opened by: the soname of Debian's libcurl4.
-inline constexpr const char* CURL_LIBRARY_FILE = "libcurl.so.4";
+inline constexpr const char* kCurlLibraryFile = "libcurl.so.4";
 
 // Opens the library and runs its global set-up, once per process and from
 // any thread; later calls give the same table, or the same error: the text

@@ -13,11 +13,11 @@ namespace vx::linux_pkexec {
 
 namespace {
 
-constexpr int PKEXEC_DISMISSED = 126;
-constexpr int PKEXEC_NOT_AUTHORIZED = 127;
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorized = 127;
 
 // pkexec prints this (untranslated) when nobody can be asked.
-constexpr std::string_view NO_AGENT_MESSAGE = "No authentication agent found";
+constexpr std::string_view kNoAgentMessage = "No authentication agent found";
 
 // The first bytes written to `fd`; pkexec's messages are short.
 std::string read_back(int fd)
@@ -32,11 +32,11 @@ std::string read_back(int fd)
 
 int outcome(int exit_code, std::string_view error_text)
 {
-    if (exit_code != PKEXEC_DISMISSED && exit_code != PKEXEC_NOT_AUTHORIZED)
+    if (exit_code != kPkexecDismissed && exit_code != kPkexecNotAuthorized)
         return exit_code;
-    if (error_text.find(NO_AGENT_MESSAGE) != std::string_view::npos)
-        return ELEVATION_NO_AGENT;
-    return ELEVATION_DECLINED;
+    if (error_text.find(kNoAgentMessage) != std::string_view::npos)
+        return kElevationNoAgent;
+    return kElevationDeclined;
 }
 
 std::expected<int, std::string> run(const std::filesystem::path& pkexec, const std::filesystem::path& program,

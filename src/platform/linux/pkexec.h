@@ -11,9 +11,9 @@
 namespace vx::linux_pkexec {
 
 // What run_elevated reports for pkexec's exit: its own refusals (126 the
-// dialog was dismissed, 127 not authorized) become ELEVATION_DECLINED,
+// dialog was dismissed, 127 not authorized) become kElevationDeclined,
 // unless its message says no authentication agent runs to ask anyone,
-// which is ELEVATION_NO_AGENT; any other code is the program's own.
+// which is kElevationNoAgent; any other code is the program's own.
 int outcome(int exit_code, std::string_view error_text);
 
 // Runs `program` with `args` through `pkexec`, waits for it and gives the

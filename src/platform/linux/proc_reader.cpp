@@ -12,7 +12,7 @@ namespace vx::linux_proc {
 
 namespace {
 
-constexpr std::string_view deleted_suffix = " (deleted)";
+constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 bool is_wine_loader(std::string_view file_name)
 {
@@ -105,8 +105,8 @@ std::optional<ProcessEntry> read_process(int proc_fd, std::uint32_t pid, std::st
     std::string_view exe;
     if (n > 0 && static_cast<std::size_t>(n) < link.size()) {
         exe = std::string_view(link.data(), static_cast<std::size_t>(n));
-        if (exe.ends_with(deleted_suffix))
-            exe.remove_suffix(deleted_suffix.size());
+        if (exe.ends_with(kDeletedSuffix))
+            exe.remove_suffix(kDeletedSuffix.size());
         entry.path = std::string(exe);
     }
     // Kernel threads and zombies have no executable (ENOENT) and no

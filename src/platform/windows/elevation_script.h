@@ -13,14 +13,14 @@ namespace vx::win {
 // The program and its argument string reach the script through these two
 // variables of its environment, never as script text: nothing in a path
 // can end a quoted string or start a command.
-inline constexpr std::string_view ELEVATED_PROGRAM_VARIABLE = "VORNELIX_ELEVATED_PROGRAM";
-inline constexpr std::string_view ELEVATED_ARGUMENTS_VARIABLE = "VORNELIX_ELEVATED_ARGUMENTS";
+inline constexpr std::string_view kElevatedProgramVariable = "VORNELIX_ELEVATED_PROGRAM";
+inline constexpr std::string_view kElevatedArgumentsVariable = "VORNELIX_ELEVATED_ARGUMENTS";
 
 // Start-Process with -Verb RunAs, waited for; its exit code passed on, 2
 // when approval was refused or the start failed. -ArgumentList gets one
 // string that already holds every argument quoted, so a path with a space
 // arrives as one argument.
-inline constexpr std::string_view ELEVATION_SCRIPT =
+inline constexpr std::string_view kElevationScript =
     "try { $p = Start-Process -FilePath $env:VORNELIX_ELEVATED_PROGRAM"
     " -ArgumentList $env:VORNELIX_ELEVATED_ARGUMENTS -Verb RunAs -WindowStyle Hidden -Wait -PassThru;"
     " exit $p.ExitCode } catch { exit 2 }";

@@ -27,10 +27,10 @@ std::expected<int, std::string> run_through_powershell(const std::filesystem::pa
                                                        const std::filesystem::path& program,
                                                        const std::vector<std::string>& args)
 {
-    auto started = start(powershell, {"-NoProfile", "-NonInteractive", "-Command", std::string(ELEVATION_SCRIPT)},
+    auto started = start(powershell, {"-NoProfile", "-NonInteractive", "-Command", std::string(kElevationScript)},
                          Detach::no,
-                         {{std::string(ELEVATED_PROGRAM_VARIABLE), path_text(program)},
-                          {std::string(ELEVATED_ARGUMENTS_VARIABLE), argument_string(args)}});
+                         {{std::string(kElevatedProgramVariable), path_text(program)},
+                          {std::string(kElevatedArgumentsVariable), argument_string(args)}});
     if (!started)
         return std::unexpected(started.error());
     return started->wait_exit();
@@ -62,7 +62,7 @@ std::expected<int, std::string> run_elevated(const std::filesystem::path& progra
     auto code = win::run_through_powershell(win::system_program(L"WindowsPowerShell\\v1.0\\powershell.exe"), program,
                                             args);
     if (code && *code == 2)
-        return ELEVATION_DECLINED;
+        return kElevationDeclined;
     return code;
 }
 

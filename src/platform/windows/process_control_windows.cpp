@@ -12,7 +12,7 @@ namespace vx {
 namespace {
 
 // How long an ended process may take to go.
-constexpr DWORD END_WAIT_MS = 500;
+constexpr DWORD kEndWaitMs = 500;
 
 class HandleLock final : public FileLock {
 public:
@@ -100,7 +100,7 @@ public:
             outcome = still_running(process) ? EndOutcome::failed : EndOutcome::gone;
         else
             // TerminateProcess only starts the end; the handle signals when it is done.
-            outcome = WaitForSingleObject(process, END_WAIT_MS) == WAIT_OBJECT_0 ? EndOutcome::ended : EndOutcome::failed;
+            outcome = WaitForSingleObject(process, kEndWaitMs) == WAIT_OBJECT_0 ? EndOutcome::ended : EndOutcome::failed;
         CloseHandle(process);
         return outcome;
     }

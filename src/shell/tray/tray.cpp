@@ -666,10 +666,10 @@ void Tray::set_item_texts(std::string show, std::string quit)
 TrayState Tray::state() const
 {
     if (impl_->connecting || (impl_->connection != nullptr && !impl_->name_settled))
-        return TrayState::Connecting;
+        return TrayState::connecting;
     if (impl_->connection == nullptr)
-        return TrayState::NoBus;
-    return impl_->registered ? TrayState::Registered : TrayState::WaitingForHost;
+        return TrayState::no_bus;
+    return impl_->registered ? TrayState::registered : TrayState::waiting_for_host;
 }
 
 const std::string& Tray::bus_name() const { return impl_->name; }

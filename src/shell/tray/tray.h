@@ -54,10 +54,10 @@ struct TrayConfig {
 };
 
 enum class TrayState {
-    Connecting,     // the session bus is being opened off the main loop
-    NoBus,          // no session bus: the icon can't be shown in this run
-    WaitingForHost, // no tray host on the desktop yet; registers when one appears
-    Registered,     // the host knows the icon
+    connecting,     // the session bus is being opened off the main loop
+    no_bus,          // no session bus: the icon can't be shown in this run
+    waiting_for_host, // no tray host on the desktop yet; registers when one appears
+    registered,     // the host knows the icon
 };
 
 class Tray {
@@ -77,7 +77,7 @@ public:
 
     TrayState state() const;
     // The desktop shows the icon: a tray host has taken it.
-    bool shown() const { return state() == TrayState::Registered; }
+    bool shown() const { return state() == TrayState::registered; }
     // The well-known D-Bus name the item owns, "org.kde.StatusNotifierItem-<pid>-<n>".
     const std::string& bus_name() const;
 

@@ -159,7 +159,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* record = static_cast<WindowRecord*>(data);
-    WindowEvent event{WindowEventKind::CloseRequested};
+    WindowEvent event{WindowEventKind::close_requested};
     if (record->owner->on_window_event)
         run_filtered("close handler", [&] { record->owner->on_window_event(record->label, event); });
     return event.prevent_close ? TRUE : FALSE;
@@ -168,7 +168,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data)
 {
     auto* record = static_cast<WindowRecord*>(data);
-    WindowEvent event{WindowEventKind::FocusChanged, focus->in != 0};
+    WindowEvent event{WindowEventKind::focus_changed, focus->in != 0};
     if (record->owner->on_window_event)
         run_filtered("focus handler", [&] { record->owner->on_window_event(record->label, event); });
     return FALSE;
@@ -226,7 +226,7 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::vx", G_CALLBACK(on_script_message), record.get());
     webkit_user_content_manager_register_script_message_handler(content, "vx");
-    std::string bridge(BRIDGE_SCRIPT);
+    std::string bridge(kBridgeScript);
     g_autoptr(WebKitUserScript) script = webkit_user_script_new(
         bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         nullptr, nullptr);

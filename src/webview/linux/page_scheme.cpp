@@ -51,7 +51,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
 
 } // namespace
 
-std::string scheme_prefix() { return std::string(APP_SCHEME) + "://"; }
+std::string scheme_prefix() { return std::string(kAppScheme) + "://"; }
 
 bool is_own_page(const char* uri)
 {
@@ -68,7 +68,7 @@ void register_page_scheme()
 {
     static const bool registered = [] {
         WebKitWebContext* web = webkit_web_context_get_default();
-        std::string scheme(APP_SCHEME);
+        std::string scheme(kAppScheme);
         webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, nullptr, nullptr);
         // Every page comes from the embedded table: nothing worth caching.
         webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

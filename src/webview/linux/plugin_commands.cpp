@@ -38,12 +38,12 @@ struct HeldPress {
     guint32 time = GDK_CURRENT_TIME;
 };
 
-constexpr const char* held_press_key = "vx-held-press";
+constexpr const char* kHeldPressKey = "vx-held-press";
 
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer window)
 {
     if (event->type == GDK_BUTTON_PRESS)
-        g_object_set_data_full(G_OBJECT(window), held_press_key,
+        g_object_set_data_full(G_OBJECT(window), kHeldPressKey,
                                new HeldPress{event->button, event->x_root, event->y_root, event->time},
                                [](gpointer p) { delete static_cast<HeldPress*>(p); });
     return FALSE;  // the page gets it all the same
@@ -51,9 +51,9 @@ gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer window)
 
 gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer window)
 {
-    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(window), held_press_key));
+    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(window), kHeldPressKey));
     if (held && held->button == event->button)
-        g_object_set_data(G_OBJECT(window), held_press_key, nullptr);
+        g_object_set_data(G_OBJECT(window), kHeldPressKey, nullptr);
     return FALSE;
 }
 
@@ -62,14 +62,14 @@ gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer window)
 // quick click whose call came late) moves nothing.
 Reply start_dragging(PluginCall& call, const Json&)
 {
-    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(call.window), held_press_key));
+    auto* held = static_cast<HeldPress*>(g_object_get_data(G_OBJECT(call.window), kHeldPressKey));
     if (!held)
         return OrderedJson(nullptr);
     gtk_window_begin_move_drag(GTK_WINDOW(call.window), static_cast<gint>(held->button),
                                static_cast<gint>(held->x_root), static_cast<gint>(held->y_root), held->time);
     // The window manager (or GTK's own move) owns the pointer now: the
     // view sees no release.
-    g_object_set_data(G_OBJECT(call.window), held_press_key, nullptr);
+    g_object_set_data(G_OBJECT(call.window), kHeldPressKey, nullptr);
     return OrderedJson(nullptr);
 }
 
@@ -124,10 +124,10 @@ struct PluginCommand {
     Handler handler;
 };
 
-constexpr std::array<PluginCommand, 8> plugin_commands{{
+constexpr std::array<PluginCommand, 8> kPluginCommands{{
     {"plugin:event|listen", nothing},
     {"plugin:event|unlisten", nothing},
-    {"plugin:app|version", [](PluginCall&, const Json&) -> Reply { return OrderedJson(std::string(APP_VERSION)); }},
+    {"plugin:app|version", [](PluginCall&, const Json&) -> Reply { return OrderedJson(std::string(kAppVersion)); }},
     {"plugin:app|name", [](PluginCall& call, const Json&) -> Reply { return OrderedJson(call.context.product_name); }},
     {"plugin:app|identifier", [](PluginCall& call, const Json&) -> Reply { return OrderedJson(call.context.identifier); }},
     {"plugin:opener|open_url", open_url},
@@ -146,9 +146,9 @@ void remember_presses(GtkWidget* window, GtkWidget* view)
 
 std::optional<CommandResult> run_plugin_command(std::string_view name, PluginCall& call, const Json& args)
 {
-    auto it = std::find_if(plugin_commands.begin(), plugin_commands.end(),
+    auto it = std::find_if(kPluginCommands.begin(), kPluginCommands.end(),
                            [&](const PluginCommand& c) { return c.name == name; });
-    if (it != plugin_commands.end())
+    if (it != kPluginCommands.end())
         return it->handler(call, args);
     return std::unexpected("command " + std::string(name) + " not found");
 }

@@ -71,7 +71,7 @@ Autostart Autostart::for_current_user()
     std::filesystem::path base = xdg_config_home();
     if (base.empty())
         base = std::filesystem::path(g_get_home_dir()) / ".config";
-    return Autostart(base / "autostart" / (std::string(APP_IDENTIFIER) + ".desktop"),
+    return Autostart(base / "autostart" / (std::string(kAppIdentifier) + ".desktop"),
                      current_executable());
 }
 
@@ -94,7 +94,7 @@ std::string Autostart::desktop_entry() const
             exec += '\\';
         exec += c;
     }
-    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(PRODUCT_NAME) +
+    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(kProductName) +
            "\nExec=" + exec + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
@@ -124,7 +124,7 @@ namespace {
 
 class DesktopNotifier final : public Notifier {
 public:
-    DesktopNotifier() { notify_init(std::string(PRODUCT_NAME).c_str()); }
+    DesktopNotifier() { notify_init(std::string(kProductName).c_str()); }
 
     void show(const std::string& title, const std::string& body) override
     {
@@ -171,7 +171,7 @@ struct Incoming {
     char buffer[4096];
 };
 
-constexpr std::size_t MAX_MESSAGE = 1 << 20;
+constexpr std::size_t kMaxMessage = 1 << 20;
 
 void read_more(Incoming* in);
 
@@ -179,7 +179,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* in = static_cast<Incoming*>(data);
     gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
-    if (n > 0 && in->text.size() < MAX_MESSAGE) {
+    if (n > 0 && in->text.size() < kMaxMessage) {
         in->text.append(in->buffer, static_cast<std::size_t>(n));
         read_more(in);
         return;
@@ -285,7 +285,7 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
     StartLock lock(socket_path);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (hand_over(socket_path, args, cwd))
-            return {Outcome::HandedOver, nullptr};
+            return {Outcome::handed_over, nullptr};
         // Nobody listens: a leftover socket file of an ended run goes.
         std::error_code ec;
         std::filesystem::remove(socket_path, ec);
@@ -302,7 +302,7 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
         if (bound) {
             g_signal_connect(impl->service, "incoming", G_CALLBACK(on_incoming), impl.get());
             g_socket_service_start(impl->service);
-            return {Outcome::Primary, std::unique_ptr<SingleInstance>(new SingleInstance(std::move(impl)))};
+            return {Outcome::primary, std::unique_ptr<SingleInstance>(new SingleInstance(std::move(impl)))};
         }
         // Another start bound it first: hand over to that one instead.
         g_object_unref(impl->service);
@@ -310,7 +310,7 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
         handler = std::move(impl->handler);
     }
     // No guard could be set up: run without one rather than not at all.
-    return {Outcome::Primary, nullptr};
+    return {Outcome::primary, nullptr};
 }
 
 } // namespace vx

@@ -15,7 +15,7 @@
 
 namespace vx::updater {
 
-inline constexpr std::string_view PACKAGE_NAME = "vornelix";
+inline constexpr std::string_view kPackageName = "vornelix";
 
 struct PackageInstaller {
     // This process's program file; it must be the package's program.

@@ -10,8 +10,8 @@ namespace vx::updater {
 
 namespace {
 
-constexpr std::string_view UNTRUSTED_PREFIX = "untrusted comment:";
-constexpr std::string_view TRUSTED_PREFIX = "trusted comment: ";
+constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
+constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
 bool sodium_ready()
 {
@@ -61,7 +61,7 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text)
 {
     auto lines = lines_of(text);
     std::string_view line;
-    if (lines.size() == 2 && lines[0].starts_with(UNTRUSTED_PREFIX))
+    if (lines.size() == 2 && lines[0].starts_with(kUntrustedPrefix))
         line = lines[1];
     else if (lines.size() == 1)
         line = lines[0];
@@ -89,21 +89,21 @@ std::expected<PublicKey, std::string> parse_configured_public_key(std::string_vi
 std::expected<Signature, std::string> parse_signature(std::string_view text)
 {
     auto lines = lines_of(text);
-    if (lines.size() != 4 || !lines[0].starts_with(UNTRUSTED_PREFIX) || !lines[2].starts_with(TRUSTED_PREFIX))
+    if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix))
         return std::unexpected(std::string("the signature is not a minisign signature file"));
     auto main = decode_base64(lines[1]);
     if (!main || main->size() != 2 + 8 + 64)
         return std::unexpected(std::string("the signature line is not valid base64 of a minisign signature"));
     Signature signature;
     if ((*main)[0] == 'E' && (*main)[1] == 'd')
-        signature.algorithm = SignatureAlgorithm::Ed25519;
+        signature.algorithm = SignatureAlgorithm::ed25519;
     else if ((*main)[0] == 'E' && (*main)[1] == 'D')
-        signature.algorithm = SignatureAlgorithm::Ed25519Prehashed;
+        signature.algorithm = SignatureAlgorithm::ed25519_prehashed;
     else
         return std::unexpected(std::string("the signature's algorithm is not supported"));
     std::memcpy(signature.key_id.data(), main->data() + 2, 8);
     std::memcpy(signature.signature.data(), main->data() + 10, 64);
-    signature.trusted_comment = std::string(lines[2].substr(TRUSTED_PREFIX.size()));
+    signature.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
     auto global = decode_base64(lines[3]);
     if (!global || global->size() != 64)
         return std::unexpected(std::string("the global signature is not valid base64 of a signature"));
@@ -121,7 +121,7 @@ std::expected<void, std::string> verify_signature(const PublicKey& key, const Si
 
     std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
     std::span<const std::uint8_t> signed_bytes = data;
-    if (signature.algorithm == SignatureAlgorithm::Ed25519Prehashed) {
+    if (signature.algorithm == SignatureAlgorithm::ed25519_prehashed) {
         crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
         signed_bytes = hash;
     }

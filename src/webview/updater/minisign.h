@@ -25,10 +25,10 @@ struct PublicKey {
     std::array<std::uint8_t, 32> key{};
 };
 
-enum class SignatureAlgorithm { Ed25519, Ed25519Prehashed };
+enum class SignatureAlgorithm { ed25519, ed25519_prehashed };
 
 struct Signature {
-    SignatureAlgorithm algorithm = SignatureAlgorithm::Ed25519Prehashed;
+    SignatureAlgorithm algorithm = SignatureAlgorithm::ed25519_prehashed;
     KeyId key_id{};
     std::array<std::uint8_t, 64> signature{};
     std::string trusted_comment;  // the text after "trusted comment: "

@@ -37,14 +37,14 @@ std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::s
         observer.started = [&events](std::optional<std::uint64_t> length) {
             OrderedJson data = OrderedJson::object();
             data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
-            events.emit(DOWNLOAD_EVENT, OrderedJson{{"event", "Started"}, {"data", data}});
+            events.emit(kDownloadEvent, OrderedJson{{"event", "Started"}, {"data", data}});
         };
         observer.progress = [&events](std::size_t chunk) {
-            events.emit(DOWNLOAD_EVENT, OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+            events.emit(kDownloadEvent, OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
         };
         if (auto done = updater.download(version, observer); !done)
             return std::unexpected(done.error());
-        events.emit(DOWNLOAD_EVENT, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
+        events.emit(kDownloadEvent, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
         return OrderedJson(nullptr);
     }
     if (name == "plugin:updater|install") {

@@ -21,7 +21,7 @@ namespace vx::updater {
 
 class Updater;
 
-inline constexpr std::string_view DOWNLOAD_EVENT = "update-download";
+inline constexpr std::string_view kDownloadEvent = "update-download";
 
 std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::string_view name, const Json& args,
                                                         EventSink& events);

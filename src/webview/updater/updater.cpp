@@ -11,7 +11,7 @@ namespace {
 // The package file's name as the package tool expects it.
 std::string package_file_name(const Release& release)
 {
-    std::string name = std::string(PACKAGE_NAME) + "_";
+    std::string name = std::string(kPackageName) + "_";
     for (char c : release.version)
         name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
                     ? c
@@ -25,7 +25,7 @@ UpdaterSettings program_updater_settings(const UpdaterConfig& config)
 {
     UpdaterSettings settings;
     settings.config = config;
-    settings.running_version = std::string(APP_VERSION);
+    settings.running_version = std::string(kAppVersion);
     settings.platform = std::string(current_platform());
     settings.installer = system_package_installer();
     return settings;

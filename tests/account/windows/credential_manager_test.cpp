@@ -74,15 +74,15 @@ TEST(CredentialManager, SizeLimitKeepsThePreviousEntry)
     std::string fits_text = stored_to_text(Stored{"a@b.c", "", std::nullopt});
     // A token that brings the text to exactly 1,280 UTF-16 units is kept;
     // one more unit is not, and the earlier entry stays.
-    Stored at_limit{"a@b.c", std::string(SECRET_LIMIT_UTF16 - fits_text.size(), 't'), std::nullopt};
-    ASSERT_EQ(stored_to_text(at_limit).size(), SECRET_LIMIT_UTF16);
+    Stored at_limit{"a@b.c", std::string(kSecretLimitUtf16 - fits_text.size(), 't'), std::nullopt};
+    ASSERT_EQ(stored_to_text(at_limit).size(), kSecretLimitUtf16);
     save_stored_account(store, at_limit);
     EXPECT_EQ(load_stored_account(store), at_limit);
     Stored over{"a@b.c", at_limit.refresh_token + "t", std::nullopt};
     save_stored_account(store, over);
     EXPECT_EQ(load_stored_account(store), at_limit);
     // A character outside the basic plane counts two units.
-    Stored astral{"a@b.c", std::string(SECRET_LIMIT_UTF16 - fits_text.size() - 1, 't') + "\xF0\x9F\x90\xA2",
+    Stored astral{"a@b.c", std::string(kSecretLimitUtf16 - fits_text.size() - 1, 't') + "\xF0\x9F\x90\xA2",
                   std::nullopt};
     EXPECT_FALSE(credential_blob(stored_to_text(astral)));
     EXPECT_FALSE(store.write(account_credential_entry(), stored_to_text(astral)));

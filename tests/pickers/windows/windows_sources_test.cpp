@@ -169,7 +169,7 @@ TEST(StartMenuFolders, FromTheEnvironmentInOrder)
     EXPECT_TRUE(all.ends_with("microsoft\\windows\\start menu\\programs")) << all;
 }
 
-constexpr std::string_view MANIFEST_HEAD = R"(<?xml version="1.0" encoding="utf-8"?>
+constexpr std::string_view kManifestHead = R"(<?xml version="1.0" encoding="utf-8"?>
 <Package xmlns="http://schemas.microsoft.com/appx/manifest/foundation/windows10"
          xmlns:uap="http://schemas.microsoft.com/appx/manifest/uap/windows10">
   <Identity Name="Contoso.Writer" Publisher="CN=Contoso" Version="1.0.0.0"/>
@@ -191,7 +191,7 @@ TEST(ManifestReader, TheSystemReaderGivesTheEvents)
         bool framework;
         std::vector<AppRow> apps;
     };
-    const std::string head(MANIFEST_HEAD);
+    const std::string head(kManifestHead);
     const Case cases[] = {
         {"applications, hidden in any case, missing names",
          head + R"(<Applications>
@@ -236,7 +236,7 @@ TEST(ManifestReader, TheSystemReaderGivesTheEvents)
 TEST(PackageRepository, PackagesWithReadableManifests)
 {
     TempDir dir;
-    const std::string head(MANIFEST_HEAD);
+    const std::string head(kManifestHead);
     write_text(dir / "Writer" / "AppxManifest.xml", head + R"(<Applications>
   <Application Executable="bin/writer.exe"><uap:VisualElements DisplayName="ms-resource:AppName"/></Application>
 </Applications></Package>)");

@@ -24,7 +24,7 @@ TEST(LinuxCurlLibrary, OpenedAtTheFirstRequestOnlyAndKept)
     EXPECT_FALSE(mapped("libcurl")) << "linked, or opened before any request";
     auto first = load_curl();
     ASSERT_TRUE(first) << first.error();
-    EXPECT_TRUE(mapped(CURL_LIBRARY_FILE));
+    EXPECT_TRUE(mapped(kCurlLibraryFile));
     auto again = load_curl();
     ASSERT_TRUE(again);
     EXPECT_EQ(*first, *again);

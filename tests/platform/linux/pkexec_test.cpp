@@ -22,11 +22,11 @@ TEST(PkexecOutcome, RefusalsAndAMissingAgentAreToldApart)
     const Case cases[] = {
         {0, "", 0},
         {4, "", 4},
-        {126, "", ELEVATION_DECLINED},
+        {126, "", kElevationDeclined},
         {127, "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n",
-         ELEVATION_DECLINED},
-        {127, "Error executing command as another user: No authentication agent found.\n", ELEVATION_NO_AGENT},
-        {126, "Error executing command as another user: No authentication agent found.\n", ELEVATION_NO_AGENT},
+         kElevationDeclined},
+        {127, "Error executing command as another user: No authentication agent found.\n", kElevationNoAgent},
+        {126, "Error executing command as another user: No authentication agent found.\n", kElevationNoAgent},
         // The program's own exit code is never taken for pkexec's message.
         {3, "No authentication agent found", 3},
     };
@@ -50,8 +50,8 @@ TEST(PkexecRun, ReadsWhatPkexecSays)
     auto runs = pkexec("runs", "exec \"$@\"\n");
     auto program = pkexec("program", "[ \"$1\" = --hosts-apply ] && exit 4\nexit 9\n");
 
-    EXPECT_EQ(linux_pkexec::run(no_agent, program, {"--hosts-apply", "x"}), ELEVATION_NO_AGENT);
-    EXPECT_EQ(linux_pkexec::run(refused, program, {"--hosts-apply", "x"}), ELEVATION_DECLINED);
+    EXPECT_EQ(linux_pkexec::run(no_agent, program, {"--hosts-apply", "x"}), kElevationNoAgent);
+    EXPECT_EQ(linux_pkexec::run(refused, program, {"--hosts-apply", "x"}), kElevationDeclined);
     EXPECT_EQ(linux_pkexec::run(runs, program, {"--hosts-apply", "x"}), 4);
     auto missing = linux_pkexec::run(dir / "no-pkexec", program, {});
     ASSERT_FALSE(missing);

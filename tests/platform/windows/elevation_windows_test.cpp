@@ -33,11 +33,11 @@ TEST(WindowsElevation, ArgumentStringKeepsEachArgumentWhole)
 TEST(WindowsElevation, ScriptHoldsNoPathAndPassesTheExitCodeOn)
 {
     // The script is fixed text; paths arrive through the environment.
-    EXPECT_NE(win::ELEVATION_SCRIPT.find("-FilePath $env:VORNELIX_ELEVATED_PROGRAM"), std::string_view::npos);
-    EXPECT_NE(win::ELEVATION_SCRIPT.find("-ArgumentList $env:VORNELIX_ELEVATED_ARGUMENTS"), std::string_view::npos);
-    EXPECT_NE(win::ELEVATION_SCRIPT.find("-Verb RunAs"), std::string_view::npos);
-    EXPECT_NE(win::ELEVATION_SCRIPT.find("-Wait -PassThru"), std::string_view::npos);
-    EXPECT_EQ(win::ELEVATION_SCRIPT.find('\''), std::string_view::npos);
+    EXPECT_NE(win::kElevationScript.find("-FilePath $env:VORNELIX_ELEVATED_PROGRAM"), std::string_view::npos);
+    EXPECT_NE(win::kElevationScript.find("-ArgumentList $env:VORNELIX_ELEVATED_ARGUMENTS"), std::string_view::npos);
+    EXPECT_NE(win::kElevationScript.find("-Verb RunAs"), std::string_view::npos);
+    EXPECT_NE(win::kElevationScript.find("-Wait -PassThru"), std::string_view::npos);
+    EXPECT_EQ(win::kElevationScript.find('\''), std::string_view::npos);
 
     // A stand-in PowerShell notes what it was given and ends with the code
     // asked for.
@@ -53,7 +53,7 @@ TEST(WindowsElevation, ScriptHoldsNoPathAndPassesTheExitCodeOn)
     auto starts = test::read_standin_log(log);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args,
-              (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", std::string(win::ELEVATION_SCRIPT)}));
+              (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", std::string(win::kElevationScript)}));
     EXPECT_EQ(starts[0].variables,
               (std::vector<std::string>{"VORNELIX_ELEVATED_PROGRAM=" + path_text(program),
                                         "VORNELIX_ELEVATED_ARGUMENTS=--hosts-apply \"C:\\Users\\Ann "

@@ -17,7 +17,7 @@ using test::write_text;
 
 // The block for example.com and Bad.com (lower-cased), as it closes a file
 // that ends without a line break: without one of its own.
-constexpr std::string_view BLOCK = "# >>> Vornelix >>>\r\n"
+constexpr std::string_view kBlock = "# >>> Vornelix >>>\r\n"
                                    "127.0.0.1 example.com\r\n::1 example.com\r\n"
                                    "127.0.0.1 www.example.com\r\n::1 www.example.com\r\n"
                                    "127.0.0.1 m.example.com\r\n::1 m.example.com\r\n"
@@ -64,13 +64,13 @@ TEST_F(HostsModeTest, WritesTheBlockOnceAndRemovesIt)
     write_text(hosts, own);
     // A request path with a space and letters beyond ASCII arrives whole.
     auto add = request(R"({"domains":["example.com","Bad.com"]})", "Şükrü folder/add.json");
-    EXPECT_EQ(apply({"--hosts-apply", path_text(add)}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
-    EXPECT_EQ(apply({"--guardian", "x", "--hosts-apply", path_text(add)}), HOSTS_APPLY_DONE);
-    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(BLOCK));
+    EXPECT_EQ(apply({"--hosts-apply", path_text(add)}), kHostsApplyDone);
+    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(kBlock));
+    EXPECT_EQ(apply({"--guardian", "x", "--hosts-apply", path_text(add)}), kHostsApplyDone);
+    EXPECT_EQ(read_text(hosts), own + "\r\n" + std::string(kBlock));
     EXPECT_EQ(scan_hosts_block(hosts), (std::vector<std::string>{"bad.com", "example.com"}));
 
-    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":[]})"))}), HOSTS_APPLY_DONE);
+    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":[]})"))}), kHostsApplyDone);
     EXPECT_EQ(read_text(hosts), own) << "the removal gives back the exact bytes";
 }
 
@@ -82,10 +82,10 @@ TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)
         int code;
     };
     const Case cases[] = {
-        {{"--hosts-apply"}, HOSTS_APPLY_BAD_REQUEST},
-        {{"--hosts-apply", path_text(dir / "missing.json")}, HOSTS_APPLY_BAD_REQUEST},
-        {{"--hosts-apply", path_text(request(R"({"domains":"example.com"})", "bad.json"))}, HOSTS_APPLY_BAD_REQUEST},
-        {{"--hosts-apply", path_text(std::filesystem::absolute(dir.path()))}, HOSTS_APPLY_BAD_REQUEST},
+        {{"--hosts-apply"}, kHostsApplyBadRequest},
+        {{"--hosts-apply", path_text(dir / "missing.json")}, kHostsApplyBadRequest},
+        {{"--hosts-apply", path_text(request(R"({"domains":"example.com"})", "bad.json"))}, kHostsApplyBadRequest},
+        {{"--hosts-apply", path_text(std::filesystem::absolute(dir.path()))}, kHostsApplyBadRequest},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(apply(c.args), c.code) << (c.args.size() > 1 ? c.args[1] : "no request");
@@ -95,7 +95,7 @@ TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)
 
     // No folder to write the hosts file in.
     std::filesystem::remove_all(root / "System32");
-    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":["example.com"]})"))}), HOSTS_APPLY_NOT_WRITTEN);
+    EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":["example.com"]})"))}), kHostsApplyNotWritten);
 }
 
 TEST(ProgramNormalStart, SaysInOneLineThatItHasNoWindowHost)

@@ -22,8 +22,8 @@ namespace {
 
 // Reaches the page as data in an answer and in an event; it must never
 // run as script nor be altered.
-const std::string tricky = "</script><script>window.__pwned=1</script>\"');window.__pwned=1;//\u2028\u2029\\";
-const std::string refusal = "Sıkı mod açık: oturum bitmeden durdurulamaz. Acil çıkışı kullan.";
+const std::string kTricky = "</script><script>window.__pwned=1</script>\"');window.__pwned=1;//\u2028\u2029\\";
+const std::string kRefusal = "Sıkı mod açık: oturum bitmeden durdurulamaz. Acil çıkışı kullan.";
 
 const char* page = R"HTML(<!doctype html><html><head><meta charset="UTF-8"></head><body><script>
 (async () => {
@@ -130,7 +130,7 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     std::string document = page;
     // Inside the test page's own script element "</" must be written "<\/".
     std::string quoted;
-    for (char c : dump_compact(OrderedJson(tricky))) {
+    for (char c : dump_compact(OrderedJson(kTricky))) {
         if (c == '/' && !quoted.empty() && quoted.back() == '<')
             quoted += '\\';
         quoted += c;
@@ -156,13 +156,13 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
             if (name == "echo")
                 return OrderedJson(args.at("text"));
             if (name == "fail")
-                return std::unexpected(refusal);
+                return std::unexpected(kRefusal);
             if (name == "slow") {
                 pool_off_main = !on_main_thread();
                 return OrderedJson("done");
             }
             if (name == "emit_ping") {
-                app.emit("ping", OrderedJson{{"text", tricky}});
+                app.emit("ping", OrderedJson{{"text", kTricky}});
                 return OrderedJson(nullptr);
             }
             if (name == "report") {
@@ -205,13 +205,13 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     for (auto& [window, out] : reports) {
         SCOPED_TRACE(window);
         EXPECT_EQ(out["companion"], window == "companion");
-        EXPECT_EQ(out["echo"], Json({{"ok", tricky}}));
-        EXPECT_EQ(out["fail"], Json({{"error", refusal}}));
+        EXPECT_EQ(out["echo"], Json({{"ok", kTricky}}));
+        EXPECT_EQ(out["fail"], Json({{"error", kRefusal}}));
         EXPECT_EQ(out["pool"], Json({{"ok", "done"}}));
         EXPECT_TRUE(out["badArgs"].contains("error"));
         EXPECT_EQ(out["drag"], Json({{"error", "Command plugin:window|set_size not allowed by ACL"}}));
         EXPECT_EQ(out["version"], Json({{"ok", "0.3.1"}}));
-        EXPECT_EQ(out["event"], Json({{"text", tricky}}));
+        EXPECT_EQ(out["event"], Json({{"text", kTricky}}));
         EXPECT_EQ(out["pwned"], false);
         EXPECT_EQ(out["href"], "vornelix://localhost/index.html");
     }

@@ -6,7 +6,7 @@ namespace vx::updater {
 
 namespace {
 
-constexpr long MAX_REDIRECTS = 5;
+constexpr long kMaxRedirects = 5;
 
 struct Transfer {
     const CurlLibrary* lib = nullptr;
@@ -88,7 +88,7 @@ std::expected<std::string, std::string> https_get(std::string_view url, const Do
     lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

@@ -71,7 +71,7 @@ std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir
 {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
         return std::unexpected("not a file name: " + std::string(name));
-    std::string pattern = (temp_dir / (std::string(PACKAGE_NAME) + "-update-XXXXXX")).string();
+    std::string pattern = (temp_dir / (std::string(kPackageName) + "-update-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))  // mode 0700
         return std::unexpected(system_error("can't create a private folder in " + temp_dir.string()));
     const fs::path file = fs::path(pattern) / name;
@@ -109,7 +109,7 @@ std::expected<void, std::string> install_package(const PackageInstaller& install
     std::expected<int, std::string> code;
     if (installer.elevate) {
         code = run_elevated(installer.tool, args);
-        if (code && *code == ELEVATION_DECLINED)
+        if (code && *code == kElevationDeclined)
             return std::unexpected(std::string("the administrator's approval for the installation was not given"));
     } else {
         auto child = linux_spawn::start(installer.tool, args, linux_spawn::Detach::no);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs clang-tidy's checks from .clang-tidy (the tree's naming) over the
+# native and the Windows sources; extra arguments go to run-clang-tidy
+# (for example -fix). It uses build folders of its own without precompiled
+# headers, which clang cannot read from GCC.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+if ! command -v clang-tidy-19 >/dev/null || ! command -v clang-apply-replacements-19 >/dev/null; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq clang-tidy-19 clang-tools-19 >/dev/null
+fi
+jobs="$(nproc)"
+status=0
+configure() {
+  cmake -S "$here" -B "$1" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON "${@:2}" >/dev/null
+}
+configure "$here/build-tidy" -DCMAKE_BUILD_TYPE=Debug -DVX_BUILD_BENCH=ON
+configure "$here/build-tidy-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=OFF
+for dir in build-tidy build-tidy-windows; do
+  run-clang-tidy-19 -clang-tidy-binary clang-tidy-19 \
+    -clang-apply-replacements-binary clang-apply-replacements-19 -p "$here/$dir" -j "$jobs" -quiet "$@" \
+    "^$here/(src|tests|bench)/" || status=1
+done
+exit $status
