@@ -56,7 +56,8 @@ constexpr const char* kPage = R"(<!doctype html>
 </html>
 )";
 
-constexpr const char* kState = R"({"language":"en","items":["Home","Sites","Programs","Schedules","Statistics","Pet","Settings"]})";
+constexpr const char* kState
+    = R"({"language":"en","items":["Home","Sites","Programs","Schedules","Statistics","Pet","Settings"]})";
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
 {
@@ -80,7 +81,10 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpoi
 
 WebKitWebView* automated_view = nullptr;
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer) { return automated_view; }
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer)
+{
+    return automated_view;
+}
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer)
 {
@@ -114,8 +118,8 @@ int main(int argc, char** argv)
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "bare");
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "web-context",
-                                              web, "is-controlled-by-automation", automation, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "web-context", web,
+                                              "is-controlled-by-automation", automation, nullptr));
     g_signal_connect(content, "script-message-received::bare", G_CALLBACK(on_message), view);
     automated_view = view;
     WebKitSettings* settings = webkit_web_view_get_settings(view);

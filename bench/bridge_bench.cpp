@@ -116,7 +116,8 @@ void BM_BridgeBroadcast100Clients(benchmark::State& state)
     }
     if (!latencies.empty()) {
         std::sort(latencies.begin(), latencies.end());
-        auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))]; };
+        auto at
+            = [&](double q) { return latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))]; };
         state.counters["p50_ms"] = at(0.50);
         state.counters["p99_ms"] = at(0.99);
         state.counters["max_ms"] = latencies.back();

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/core.h"
+#include "core/core_with.h"
 #include "core/engine.h"
 #include "core/stats.h"
-#include "core/core_with.h"
 #include "support/fakes.h"
 #include "util/clock.h"
 
@@ -29,8 +29,13 @@ void BM_EngineHostsTick(benchmark::State& state)
 {
     test::CoreFixture f;
     f.core->session.with([&](SessionInfo& s) {
-        s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = f.clock.now_ms(),
-                        .phaseStartedMs = f.clock.now_ms(), .endsAtMs = f.clock.now_ms() + 3'600'000, .cycle = 1};
+        s = SessionInfo{.running = true,
+                        .kind = "quick",
+                        .phase = "focus",
+                        .startedAtMs = f.clock.now_ms(),
+                        .phaseStartedMs = f.clock.now_ms(),
+                        .endsAtMs = f.clock.now_ms() + 3'600'000,
+                        .cycle = 1};
     });
     for (auto _ : state)
         focus_engine_tick(*f.core, 4);

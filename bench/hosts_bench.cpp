@@ -19,7 +19,8 @@ std::string large_hosts_file()
 {
     std::string text;
     for (int i = 0; i < 5'000; ++i)
-        text += "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " host" + std::to_string(i) + ".lan\n";
+        text += "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " host" + std::to_string(i)
+            + ".lan\n";
     text += hosts_block_text(domains(50, "old"));
     for (int i = 0; i < 4'698; ++i)
         text += "# note " + std::to_string(i) + "\r\n";

@@ -18,8 +18,8 @@ Settings busy_settings()
     s.profiles[0].enabledSitePresets = {"youtube", "x", "reddit"};
     for (int i = 0; i < 20; ++i) {
         s.profiles[0].customSites.push_back("site" + std::to_string(i) + ".example");
-        s.profiles[0].customApps.push_back({"id" + std::to_string(i), "App", "app" + std::to_string(i) + ".exe",
-                                            std::nullopt, std::nullopt});
+        s.profiles[0].customApps.push_back(
+            {"id" + std::to_string(i), "App", "app" + std::to_string(i) + ".exe", std::nullopt, std::nullopt});
     }
     return s;
 }

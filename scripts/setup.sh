@@ -11,7 +11,7 @@ packages=(
   libgdk-pixbuf-2.0-dev libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   libx11-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick xdotool xclip
-  librsvg2-bin webp clang libclang-rt-14-dev
+  librsvg2-bin webp clang libclang-rt-14-dev clang-format-19
   chromium chromium-driver webkit2gtk-driver openssl libssl-dev
   dpkg-dev fakeroot lintian desktop-file-utils
 )

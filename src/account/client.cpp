@@ -66,8 +66,7 @@ std::optional<AccountConfig> parse_account_config(std::string_view text)
         return std::nullopt;
     auto url_member = root->find("url");
     auto key_member = root->find("anonKey");
-    if (url_member == root->end() || key_member == root->end() || !url_member->is_string()
-        || !key_member->is_string())
+    if (url_member == root->end() || key_member == root->end() || !url_member->is_string() || !key_member->is_string())
         return std::nullopt;
     std::string url(trim_white_space(url_member->get_ref<const std::string&>()));
     while (!url.empty() && url.back() == '/')
@@ -120,8 +119,8 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
 {
     std::string url = config.url + "/auth/v1/token?grant_type=" + std::string(grant);
     std::string text = sorted_body(body);
-    auto answer = https_exchange(config, true, url, {{"apikey", config.anon_key}, {"Content-Type", "application/json"}},
-                           &text);
+    auto answer
+        = https_exchange(config, true, url, {{"apikey", config.anon_key}, {"Content-Type", "application/json"}}, &text);
     if (!answer)
         return std::unexpected(AuthError{AuthError::Kind::unreachable, {}});
 
@@ -149,7 +148,7 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
 std::optional<std::string> fetch_display_name(const AccountConfig& config, const std::string& access_token)
 {
     auto answer = https_exchange(config, false, config.url + "/rest/v1/profiles?select=display_name&limit=1",
-                           user_headers(config, access_token), nullptr);
+                                 user_headers(config, access_token), nullptr);
     if (!answer || answer->status != 200)
         return std::nullopt;
     auto json = answer_json(*answer);
@@ -168,7 +167,7 @@ std::optional<std::string> fetch_display_name(const AccountConfig& config, const
 HttpResult read_progress(const AccountConfig& config, const std::string& access_token)
 {
     return https_exchange(config, false, config.url + "/rest/v1/progress?select=data&limit=1",
-                    user_headers(config, access_token), nullptr);
+                          user_headers(config, access_token), nullptr);
 }
 
 HttpResult upsert_progress(const AccountConfig& config, const std::string& access_token, const OrderedJson& rows)

@@ -21,7 +21,7 @@ struct AccountConfig {
 
     // Connection settings for tests against a local stand-in of the service;
     // the program leaves them as they are.
-    std::string ca_file;  // trust this certificate file instead of the system's
+    std::string ca_file; // trust this certificate file instead of the system's
     long time_limit_ms = 10'000;
 };
 
@@ -41,9 +41,9 @@ struct TokenResponse {
 
 struct AuthError {
     enum class Kind {
-        unreachable,     // no answer, or a status of 500 or above
+        unreachable,      // no answer, or a status of 500 or above
         refresh_rejected, // a refresh answered with 400 or 401
-        message,         // any other refusal; `message` is the user's text
+        message,          // any other refusal; `message` is the user's text
     };
     Kind kind = Kind::unreachable;
     std::string message;

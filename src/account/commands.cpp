@@ -89,8 +89,8 @@ bool sign_in_sync_task(AccountContext& account, Core& core)
     }
 }
 
-std::expected<AccountStatus, std::string> account_sign_in(AccountContext& account, Core& core,
-                                                          const std::string& email, const std::string& password)
+std::expected<AccountStatus, std::string> account_sign_in(AccountContext& account, Core& core, const std::string& email,
+                                                          const std::string& password)
 {
     std::expected<AccountStatus, std::string> status;
     try {

@@ -41,8 +41,8 @@ std::expected<AccountStatus, std::string> sign_in(AccountContext& account, const
 // The sync that follows a sign-in; runs even while a background sync does.
 bool sign_in_sync_task(AccountContext& account, Core& core);
 // sign_in, then sign_in_sync_task; the answer's synced tells how it went.
-std::expected<AccountStatus, std::string> account_sign_in(AccountContext& account, Core& core,
-                                                          const std::string& email, const std::string& password);
+std::expected<AccountStatus, std::string> account_sign_in(AccountContext& account, Core& core, const std::string& email,
+                                                          const std::string& password);
 
 AccountStatus account_sign_out(AccountContext& account);
 

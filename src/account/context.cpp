@@ -8,9 +8,7 @@ struct AccountContext::Flight {
     std::shared_future<std::optional<Refresh>> result = promise.get_future().share();
 };
 
-AccountContext::AccountContext(ConfigSource config, CredentialStore& store)
-    : config_(std::move(config))
-    , store_(store)
+AccountContext::AccountContext(ConfigSource config, CredentialStore& store) : config_(std::move(config)), store_(store)
 {
 }
 
@@ -95,8 +93,9 @@ std::optional<AccountContext::Refresh> AccountContext::refresh(const AccountConf
     std::optional<Refresh> result;
     try {
         if (auto stored = load_stored_account(store_)) {
-            Refresh refresh{flight->generation, *stored,
-                            request_token(config, kGrantRefresh, OrderedJson{{"refresh_token", stored->refresh_token}})};
+            Refresh refresh{
+                flight->generation, *stored,
+                request_token(config, kGrantRefresh, OrderedJson{{"refresh_token", stored->refresh_token}})};
             if (refresh.token) {
                 const TokenResponse& token = *refresh.token;
                 Stored rotated{token.email.empty() ? stored->email : token.email, token.refresh_token, stored->name};

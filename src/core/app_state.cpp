@@ -10,9 +10,8 @@ AppState Core::snapshot()
     AppState state;
     state.settings = settings.copy();
     state.session = session.copy();
-    auto [total_focus_ms, last_end_ms] = stats.with([](const Stats& s) {
-        return std::pair(s.total_focus_ms, s.last_session_end_ms);
-    });
+    auto [total_focus_ms, last_end_ms]
+        = stats.with([](const Stats& s) { return std::pair(s.total_focus_ms, s.last_session_end_ms); });
     state.dino = make_dino_view(total_focus_ms, last_end_ms, state.session, state.settings.dinoName, now_ms());
 
     watch->with([&](const WatchState& w) {

@@ -84,8 +84,8 @@ std::expected<void, std::string> insert_custom_app(Core& core, std::string_view 
     };
     change_settings(core, [&](Settings& s) {
         auto& apps = s.active_profile().customApps;
-        bool known = std::any_of(apps.begin(), apps.end(),
-                                 [&](const CustomApp& a) { return ascii_iequals(a.exe, app.exe); });
+        bool known
+            = std::any_of(apps.begin(), apps.end(), [&](const CustomApp& a) { return ascii_iequals(a.exe, app.exe); });
         if (!known)
             apps.push_back(std::move(app));
     });

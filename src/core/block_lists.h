@@ -21,6 +21,7 @@ std::vector<std::string> blocked_domains(const Profile& profile);
 std::vector<WatchRule> blocked_app_rules(const Profile& profile, const std::optional<std::filesystem::path>& data_dir);
 
 std::vector<std::string> blocked_domains(const Settings& settings);
-std::vector<WatchRule> blocked_app_rules(const Settings& settings, const std::optional<std::filesystem::path>& data_dir);
+std::vector<WatchRule> blocked_app_rules(const Settings& settings,
+                                         const std::optional<std::filesystem::path>& data_dir);
 
 } // namespace vx

@@ -48,8 +48,7 @@ template <class C, class R, class... A>
 struct CommandParams<R (C::*)(Core&, A...)> : CommandParams<R (*)(Core&, A...)> { };
 
 template <class F>
-using CommandValues =
-    typename CommandParams<decltype(&std::remove_cvref_t<F>::operator())>::Values;
+using CommandValues = typename CommandParams<decltype(&std::remove_cvref_t<F>::operator())>::Values;
 
 } // namespace detail
 
@@ -91,9 +90,8 @@ public:
     template <class F>
     void add(std::string_view name, CommandRun run, F body)
     {
-        add_erased(name, run, {}, [body = std::move(body)](Core& core, CommandArgs&) -> CommandResult {
-            return body(core);
-        });
+        add_erased(name, run, {},
+                   [body = std::move(body)](Core& core, CommandArgs&) -> CommandResult { return body(core); });
     }
 
     // None when no command has this name (compared byte for byte).

@@ -110,7 +110,8 @@ void register_core_commands(CommandTable& t)
         ack_dino_level(core, level);
         return state_after(core);
     });
-    t.add("equip_item", CommandRun::main, {"id"}, [](Core& core, std::string id) { return state_after(core, equip_item(core, id)); });
+    t.add("equip_item", CommandRun::main, {"id"},
+          [](Core& core, std::string id) { return state_after(core, equip_item(core, id)); });
     t.add("set_dino_color", CommandRun::main, {"color"},
           [](Core& core, std::string color) { return state_after(core, set_dino_color(core, color)); });
     t.add("unequip_item", CommandRun::main, {"slot"},

@@ -58,16 +58,16 @@ struct Core {
     const std::shared_ptr<Guarded<WatchState>> watch;
     const std::shared_ptr<BridgeState> bridge;
 
-    Guarded<Settings> settings;                          // own lock
-    Guarded<SessionInfo> session;                        // own lock
-    Guarded<Stats> stats;                                // own lock
-    StatsPace stats_pace;                                // under the stats lock
-    Guarded<PetState> pet;                               // own lock
+    Guarded<Settings> settings;                            // own lock
+    Guarded<SessionInfo> session;                          // own lock
+    Guarded<Stats> stats;                                  // own lock
+    StatsPace stats_pace;                                  // under the stats lock
+    Guarded<PetState> pet;                                 // own lock
     Guarded<std::optional<EmergencyExitPrompt>> emergency; // own lock
-    Guarded<std::uint64_t> scheduled_until;              // own lock
-    Guarded<GuardState> guard;                           // own lock
-    Guarded<HostsState> hosts;                           // own lock
-    std::atomic<bool> ext_warned{false};                 // focus engine only
+    Guarded<std::uint64_t> scheduled_until;                // own lock
+    Guarded<GuardState> guard;                             // own lock
+    Guarded<HostsState> hosts;                             // own lock
+    std::atomic<bool> ext_warned{false};                   // focus engine only
 
     const Services services;
 

@@ -86,14 +86,13 @@ std::expected<void, std::string> confirm_emergency_exit(Core& core, std::string_
     {
         auto pending = core.emergency.lock();
         if (!*pending)
-            return std::unexpected(std::string(
-                localize("Önce acil çıkış isteği başlat", "Start an emergency exit request first")));
+            return std::unexpected(
+                std::string(localize("Önce acil çıkış isteği başlat", "Start an emergency exit request first")));
         if (core.now_ms() < (*pending)->readyAtMs)
-            return std::unexpected(std::string(
-                localize("Bekleme süresi henüz dolmadı", "The waiting time hasn't ended yet")));
+            return std::unexpected(
+                std::string(localize("Bekleme süresi henüz dolmadı", "The waiting time hasn't ended yet")));
         if (normalize_sentence(typed) != normalize_sentence((*pending)->phrase))
-            return std::unexpected(std::string(
-                localize("Cümle aynen yazılmadı", "The sentence wasn't typed exactly")));
+            return std::unexpected(std::string(localize("Cümle aynen yazılmadı", "The sentence wasn't typed exactly")));
     }
     core.stop_session();
     return {};

@@ -33,7 +33,8 @@ bool hosts_worker_needed(const HostsState& hosts, const std::vector<std::string>
 void drive_hosts(Core& core)
 {
     bool running = core.session.with([](const SessionInfo& s) { return s.running; });
-    std::vector<std::string> wanted = core.settings.with([&](const Settings& s) { return wanted_hosts_domains(s, running); });
+    std::vector<std::string> wanted
+        = core.settings.with([&](const Settings& s) { return wanted_hosts_domains(s, running); });
     if (!core.services.start_hosts_worker)
         return;
     bool start = core.hosts.with([&](HostsState& hosts) {

@@ -55,8 +55,8 @@ OrderedJson to_json(const DinoView& view)
     return j;
 }
 
-DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session_end_ms,
-                        const SessionInfo& session, std::string name, std::uint64_t now)
+DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session_end_ms, const SessionInfo& session,
+                        std::string name, std::uint64_t now)
 {
     DinoView view;
     view.totalFocusMin = total_focus_ms / kMinuteMs;
@@ -92,9 +92,8 @@ DinoView dino_view(Core& core)
 {
     std::string name = core.settings.with([](const Settings& s) { return s.dinoName; });
     SessionInfo session = core.session.copy();
-    auto [total, last_end] = core.stats.with([](const Stats& s) {
-        return std::pair{s.total_focus_ms, s.last_session_end_ms};
-    });
+    auto [total, last_end]
+        = core.stats.with([](const Stats& s) { return std::pair{s.total_focus_ms, s.last_session_end_ms}; });
     return make_dino_view(total, last_end, session, std::move(name), core.now_ms());
 }
 
@@ -103,8 +102,8 @@ std::expected<void, std::string> set_dino_name(Core& core, std::string_view name
     std::string_view trimmed = trim_white_space(name);
     std::size_t chars = code_point_count(trimmed);
     if (chars == 0 || chars > kMaxNameChars)
-        return std::unexpected(std::string(
-            localize("Ad 1 ile 20 karakter arasında olmalı", "The name must be 1 to 20 characters")));
+        return std::unexpected(
+            std::string(localize("Ad 1 ile 20 karakter arasında olmalı", "The name must be 1 to 20 characters")));
     change_settings(core, [&](Settings& s) { s.dinoName = std::string(trimmed); });
     return {};
 }

@@ -17,8 +17,8 @@ struct Core;
 struct SessionInfo;
 
 // Total focus minutes each level needs; level 0 is the egg.
-inline constexpr std::array<std::uint64_t, 12> kLevelMinutes{
-    25, 90, 180, 300, 450, 650, 900, 1200, 1600, 2100, 2800, 3600};
+inline constexpr std::array<std::uint64_t, 12> kLevelMinutes{25,  90,   180,  300,  450,  650,
+                                                             900, 1200, 1600, 2100, 2800, 3600};
 inline constexpr std::uint32_t kMaxDinoLevel = 12;
 
 // The number of levels whose threshold the total has reached.
@@ -40,7 +40,7 @@ struct DinoView {
     std::uint64_t totalFocusMin = 0;
     double progress = 0.0;
     std::optional<std::uint64_t> nextLevelMin; // none at the top level
-    std::string mood; // "happy", "sleepy", "sad", "focused", "relaxed"
+    std::string mood;                          // "happy", "sleepy", "sad", "focused", "relaxed"
     std::string name;
     std::uint64_t daysAway = 0;
     friend bool operator==(const DinoView&, const DinoView&) = default;
@@ -49,8 +49,8 @@ struct DinoView {
 OrderedJson to_json(const DinoView& view);
 
 // The view from its inputs, each read by the caller under its own lock.
-DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session_end_ms,
-                        const SessionInfo& session, std::string name, std::uint64_t now);
+DinoView make_dino_view(std::uint64_t total_focus_ms, std::uint64_t last_session_end_ms, const SessionInfo& session,
+                        std::string name, std::uint64_t now);
 // The view of the pet now, reading settings, session and statistics one
 // lock at a time.
 DinoView dino_view(Core& core);

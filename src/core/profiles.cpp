@@ -43,9 +43,8 @@ std::expected<void, std::string> create_profile(Core& core, std::string_view nam
     auto id = uuid_v4_hyphenated();
     if (!id)
         return std::unexpected(id.error());
-    change_settings(core, [&](Settings& s) {
-        s.profiles.push_back(Profile{.id = std::move(*id), .name = std::string(trimmed)});
-    });
+    change_settings(
+        core, [&](Settings& s) { s.profiles.push_back(Profile{.id = std::move(*id), .name = std::string(trimmed)}); });
     return {};
 }
 
@@ -69,7 +68,7 @@ std::expected<void, std::string> delete_profile(Core& core, std::string_view id)
             return localized_failure("Son profil silinemez", "The last profile can't be deleted");
         if (s.activeProfile == id)
             return localized_failure("Aktif profil silinemez; önce başka bir profile geç",
-                        "The active profile can't be deleted; switch to another one first");
+                                     "The active profile can't be deleted; switch to another one first");
         std::erase_if(s.profiles, [&](const Profile& p) { return p.id == id; });
         std::erase_if(s.schedules, [&](const Schedule& r) { return r.profileId == id; });
         return {};
@@ -79,7 +78,8 @@ std::expected<void, std::string> delete_profile(Core& core, std::string_view id)
 std::expected<void, std::string> set_active_profile(Core& core, std::string_view id)
 {
     if (core.session.with([](const SessionInfo& live) { return live.running; }))
-        return localized_failure("Oturum sürerken profil değiştirilemez", "The profile can't be changed during a session");
+        return localized_failure("Oturum sürerken profil değiştirilemez",
+                                 "The profile can't be changed during a session");
     return change_settings_if(core, [&](Settings& s) -> std::expected<void, std::string> {
         if (!has_profile(s, id))
             return profile_not_found();
@@ -89,8 +89,7 @@ std::expected<void, std::string> set_active_profile(Core& core, std::string_view
 }
 
 std::expected<void, std::string> add_schedule(Core& core, std::string_view name, const std::vector<std::uint8_t>& days,
-                                              std::string_view start, std::string_view end,
-                                              std::string_view profile_id)
+                                              std::string_view start, std::string_view end, std::string_view profile_id)
 {
     auto from = parse_hhmm(start);
     auto to = parse_hhmm(end);
@@ -126,10 +125,9 @@ std::expected<void, std::string> remove_schedule(Core& core, std::string_view id
 {
     if (strict_focus_runs(core))
         return localized_failure("Sıkı mod: oturum sürerken takvim kuralı silinemez",
-                    "Strict mode: schedule rules can't be deleted during a session");
-    change_settings(core, [&](Settings& s) {
-        std::erase_if(s.schedules, [&](const Schedule& r) { return r.id == id; });
-    });
+                                 "Strict mode: schedule rules can't be deleted during a session");
+    change_settings(core,
+                    [&](Settings& s) { std::erase_if(s.schedules, [&](const Schedule& r) { return r.id == id; }); });
     return {};
 }
 
@@ -137,7 +135,7 @@ std::expected<void, std::string> set_schedule_enabled(Core& core, std::string_vi
 {
     if (!enabled && strict_focus_runs(core))
         return localized_failure("Sıkı mod: oturum sürerken takvim kuralı kapatılamaz",
-                    "Strict mode: schedule rules can't be turned off during a session");
+                                 "Strict mode: schedule rules can't be turned off during a session");
     change_settings(core, [&](Settings& s) {
         auto it = std::find_if(s.schedules.begin(), s.schedules.end(), [&](const Schedule& r) { return r.id == id; });
         if (it != s.schedules.end())

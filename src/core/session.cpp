@@ -11,7 +11,6 @@
 namespace vx {
 namespace {
 
-
 std::string range_error()
 {
     return std::string(localize("Süre 1 ile 600 dk arasında, mola 1 ile 120 dk arasında olmalı",

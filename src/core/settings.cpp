@@ -9,14 +9,13 @@ namespace vx {
 namespace {
 
 constexpr std::array<std::string_view, 15> kSettingsKeys{
-    "profiles", "activeProfile", "launchAtStartup", "strictMode", "notifications",
-    "language", "theme", "bridgeToken", "schedules", "onboarded",
+    "profiles", "activeProfile", "launchAtStartup",  "strictMode",    "notifications",
+    "language", "theme",         "bridgeToken",      "schedules",     "onboarded",
     "dinoName", "dinoSeenLevel", "companionEnabled", "companionWhen", "hostsMode"};
 constexpr std::array<std::string_view, 6> kProfileKeys{
     "id", "name", "enabledAppPresets", "customApps", "enabledSitePresets", "customSites"};
 constexpr std::array<std::string_view, 5> kCustomAppKeys{"id", "name", "exe", "pathContains", "path"};
-constexpr std::array<std::string_view, 7> kScheduleKeys{
-    "id", "name", "days", "start", "end", "profileId", "enabled"};
+constexpr std::array<std::string_view, 7> kScheduleKeys{"id", "name", "days", "start", "end", "profileId", "enabled"};
 
 // An absent key keeps the default list.
 template <class T, class ReadOne>
@@ -31,8 +30,7 @@ bool read_custom_app(const Json& value, CustomApp& app)
     if (!view || !view->has("id") || !view->has("name") || !view->has("exe"))
         return false;
     return read_string(view->get("id"), app.id) && read_string(view->get("name"), app.name)
-        && read_string(view->get("exe"), app.exe)
-        && read_optional_string(view->get("pathContains"), app.pathContains)
+        && read_string(view->get("exe"), app.exe) && read_optional_string(view->get("pathContains"), app.pathContains)
         && read_optional_string(view->get("path"), app.path);
 }
 
@@ -63,9 +61,8 @@ bool read_schedule(const Json& value, Schedule& schedule)
             return false;
     }
     return read_string(view->get("id"), schedule.id) && read_string(view->get("name"), schedule.name)
-        && read_list(view->get("days"), schedule.days, read_day)
-        && read_string(view->get("start"), schedule.start) && read_string(view->get("end"), schedule.end)
-        && read_string(view->get("profileId"), schedule.profileId)
+        && read_list(view->get("days"), schedule.days, read_day) && read_string(view->get("start"), schedule.start)
+        && read_string(view->get("end"), schedule.end) && read_string(view->get("profileId"), schedule.profileId)
         && read_bool(view->get("enabled"), schedule.enabled);
 }
 
@@ -95,18 +92,13 @@ std::optional<Settings> read_settings(std::string_view text)
     bool ok = read_list(view->get("profiles"), s.profiles, read_profile)
         && read_string(view->get("activeProfile"), s.activeProfile)
         && read_bool(view->get("launchAtStartup"), s.launchAtStartup)
-        && read_bool(view->get("strictMode"), s.strictMode)
-        && read_bool(view->get("notifications"), s.notifications)
-        && read_string(view->get("language"), s.language)
-        && read_string(view->get("theme"), s.theme)
+        && read_bool(view->get("strictMode"), s.strictMode) && read_bool(view->get("notifications"), s.notifications)
+        && read_string(view->get("language"), s.language) && read_string(view->get("theme"), s.theme)
         && read_string(view->get("bridgeToken"), s.bridgeToken)
         && read_list(view->get("schedules"), s.schedules, read_schedule)
-        && read_bool(view->get("onboarded"), s.onboarded)
-        && read_string(view->get("dinoName"), s.dinoName)
-        && read_uint(seen_level, s.dinoSeenLevel)
-        && read_bool(view->get("companionEnabled"), s.companionEnabled)
-        && read_string(view->get("companionWhen"), s.companionWhen)
-        && read_bool(view->get("hostsMode"), s.hostsMode);
+        && read_bool(view->get("onboarded"), s.onboarded) && read_string(view->get("dinoName"), s.dinoName)
+        && read_uint(seen_level, s.dinoSeenLevel) && read_bool(view->get("companionEnabled"), s.companionEnabled)
+        && read_string(view->get("companionWhen"), s.companionWhen) && read_bool(view->get("hostsMode"), s.hostsMode);
     if (!ok)
         return std::nullopt;
     return s;

@@ -27,7 +27,8 @@ std::expected<void, std::string> set_language(Core& core, std::string_view langu
         return localized_failure("Desteklenmeyen dil", "Unsupported language");
     change_settings(core, [&](Settings& s) { s.language = std::string(language); });
     if (core.services.desktop)
-        core.services.desktop->set_tray_texts(std::string(localize("Aç", "Open")), std::string(localize("Çık", "Quit")));
+        core.services.desktop->set_tray_texts(std::string(localize("Aç", "Open")),
+                                              std::string(localize("Çık", "Quit")));
     return {};
 }
 
@@ -48,7 +49,7 @@ std::expected<void, std::string> set_hosts_mode(Core& core, bool enabled)
         bool strict = core.settings.with([](const Settings& s) { return s.strictMode; });
         if (strict && core.session.with([](const SessionInfo& live) { return live.running; }))
             return localized_failure("Sıkı mod: oturum sürerken ek koruma kapatılamaz",
-                        "Strict mode: extra protection can't be turned off during a session");
+                                     "Strict mode: extra protection can't be turned off during a session");
     }
     change_settings(core, [&](Settings& s) { s.hostsMode = enabled; });
     return {};
@@ -78,7 +79,8 @@ std::expected<void, std::string> prepare_update(Core& core)
     // started meanwhile can't be left marked as cleanly exited.
     auto live = core.session.lock();
     if (live->running)
-        return localized_failure("Quor oturumu sürerken güncelleme kurulamaz", "Can't install an update during a focus session");
+        return localized_failure("Quor oturumu sürerken güncelleme kurulamaz",
+                                 "Can't install an update during a focus session");
     core.guard.with([&](GuardState& marker) {
         marker.cleanExit = true;
         write_session_json(core.data_dir, marker);
@@ -98,7 +100,8 @@ std::expected<void, std::string> set_theme(Core& core, std::string_view theme)
 std::expected<void, std::string> set_strict_mode(Core& core, bool enabled)
 {
     if (!enabled && core.session.with([](const SessionInfo& live) { return live.in_focus(); }))
-        return localized_failure("Oturum sürerken sıkı mod kapatılamaz", "Strict mode can't be turned off during a session");
+        return localized_failure("Oturum sürerken sıkı mod kapatılamaz",
+                                 "Strict mode can't be turned off during a session");
     change_settings(core, [&](Settings& s) { s.strictMode = enabled; });
     return {};
 }

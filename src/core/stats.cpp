@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kStatsKeys{"events", "sessions", "total_focus_ms", "last_session_end_ms"};
 constexpr std::array<std::string_view, 3> kEventKeys{"ts_ms", "kind", "name"};
-constexpr std::array<std::string_view, 6> kSessionRecordKeys{"start_ms", "end_ms", "focus_ms", "kind", "blocks", "completed"};
+constexpr std::array<std::string_view, 6> kSessionRecordKeys{"start_ms", "end_ms", "focus_ms",
+                                                             "kind",     "blocks", "completed"};
 
 constexpr std::size_t kMaxNameBytes = 253;
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +114,7 @@ struct StatsView {
     std::uint64_t sessionsTotal = 0;
     std::uint64_t blocksToday = 0;
     std::uint64_t blocksTotal = 0;
-    std::vector<DayStat> days;              // seven, oldest first, today last
+    std::vector<DayStat> days;               // seven, oldest first, today last
     std::vector<TopBlockedEntry> topBlocked; // at most five
 };
 

@@ -10,14 +10,12 @@ namespace vx {
 namespace {
 
 constexpr std::array<ItemDef, 23> kCatalog{{
-    {"glasses_round", "face", 1}, {"glasses_square", "face", 1}, {"sunglasses", "face", 1},
-    {"cap_basic", "head", 1},     {"beanie", "head", 1},         {"headphones", "head", 1},
-    {"grad_cap", "head", 1},      {"bowtie", "neck", 1},         {"scarf", "neck", 1},
-    {"tee_green", "body", 1},     {"sweater", "body", 1},        {"hoodie", "body", 1},
-    {"backpack", "back", 1},      {"party_hat", "head", 1},      {"witch_hat", "head", 1},
-    {"crown", "head", 1},         {"star_glasses", "face", 1},   {"mustache", "face", 1},
-    {"tie", "neck", 1},           {"medal", "neck", 1},          {"striped_tee", "body", 1},
-    {"cape", "back", 1},          {"wings", "back", 1},
+    {"glasses_round", "face", 1}, {"glasses_square", "face", 1}, {"sunglasses", "face", 1}, {"cap_basic", "head", 1},
+    {"beanie", "head", 1},        {"headphones", "head", 1},     {"grad_cap", "head", 1},   {"bowtie", "neck", 1},
+    {"scarf", "neck", 1},         {"tee_green", "body", 1},      {"sweater", "body", 1},    {"hoodie", "body", 1},
+    {"backpack", "back", 1},      {"party_hat", "head", 1},      {"witch_hat", "head", 1},  {"crown", "head", 1},
+    {"star_glasses", "face", 1},  {"mustache", "face", 1},       {"tie", "neck", 1},        {"medal", "neck", 1},
+    {"striped_tee", "body", 1},   {"cape", "back", 1},           {"wings", "back", 1},
 }};
 
 constexpr std::array<std::string_view, 2> kPetKeys{"equipped", "color"};
@@ -224,12 +222,12 @@ PetStateView get_pet_state(Core& core)
     // The snapshot's order: settings, session, statistics; then the pet.
     std::string name = core.settings.with([](const Settings& s) { return s.dinoName; });
     SessionInfo session = core.session.copy();
-    auto [total, last_end] = core.stats.with([](const Stats& s) {
-        return std::pair{s.total_focus_ms, s.last_session_end_ms};
-    });
+    auto [total, last_end]
+        = core.stats.with([](const Stats& s) { return std::pair{s.total_focus_ms, s.last_session_end_ms}; });
     DinoView dino = make_dino_view(total, last_end, session, name, core.now_ms());
     PetView pet = pet_view(core);
-    return PetStateView{.dino = std::move(dino), .session = std::move(session), .pet = std::move(pet), .dinoName = name};
+    return PetStateView{
+        .dino = std::move(dino), .session = std::move(session), .pet = std::move(pet), .dinoName = name};
 }
 
 } // namespace vx

@@ -73,8 +73,7 @@ struct BridgeServer::Thread {
     std::thread thread;
 };
 
-std::unique_ptr<BridgeServer> BridgeServer::start(BridgeListener listener, BridgeLink link,
-                                                  BridgeLimits limits)
+std::unique_ptr<BridgeServer> BridgeServer::start(BridgeListener listener, BridgeLink link, BridgeLimits limits)
 {
     std::unique_ptr<BridgeServer> server(new BridgeServer);
     server->port_ = listener.port();
@@ -90,7 +89,10 @@ std::unique_ptr<BridgeServer> BridgeServer::start(BridgeListener listener, Bridg
     return server;
 }
 
-BridgeServer::~BridgeServer() { stop(); }
+BridgeServer::~BridgeServer()
+{
+    stop();
+}
 
 void BridgeServer::stop()
 {

@@ -81,8 +81,7 @@ struct BridgeLimits {
 // it for its whole run; tests stop it.
 class BridgeServer {
 public:
-    static std::unique_ptr<BridgeServer> start(BridgeListener listener, BridgeLink link,
-                                               BridgeLimits limits = {});
+    static std::unique_ptr<BridgeServer> start(BridgeListener listener, BridgeLink link, BridgeLimits limits = {});
     ~BridgeServer();
 
     std::uint16_t port() const { return port_; }

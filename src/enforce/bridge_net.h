@@ -21,9 +21,9 @@ using tcp = asio::ip::tcp;
 // How far a connection has come, as the accept thread sees it when the
 // connection cap is reached: the least trusted give way first.
 enum class ConnectionStage {
-    routing,    // no complete, accepted WebSocket request yet
-    unproven,   // a session that has neither answered a ping nor sent a message
-    proven,     // a session that has shown a live extension at its end
+    routing,  // no complete, accepted WebSocket request yet
+    unproven, // a session that has neither answered a ping nor sent a message
+    proven,   // a session that has shown a live extension at its end
 };
 
 // The accept thread's handle on one open connection. `socket` points at the
@@ -61,8 +61,7 @@ struct BridgeListener::Impl {
 // it completes; when `limit` passes first, the socket's operations are
 // cancelled and the context runs until they have finished.
 template <class Start>
-void run_with_deadline(asio::io_context& io, tcp::socket& socket, std::chrono::milliseconds limit,
-                       Start&& start)
+void run_with_deadline(asio::io_context& io, tcp::socket& socket, std::chrono::milliseconds limit, Start&& start)
 {
     io.restart();
     start();

@@ -115,7 +115,8 @@ bool has_token_piece(std::string_view target, std::string_view token)
     std::size_t start = 0;
     while (true) {
         std::size_t end = query.find('&', start);
-        std::string_view piece = query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view piece
+            = query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (piece.starts_with("token=")) {
             ++token_pieces;
             ours = piece == wanted;

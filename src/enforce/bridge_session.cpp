@@ -1,6 +1,5 @@
 #include "enforce/bridge_session.h"
 
-
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -49,8 +48,14 @@ class Session {
 public:
     Session(websocket::stream<tcp::socket>& ws, asio::io_context& io, const BridgeLink& link, std::uint64_t id,
             std::shared_ptr<OutgoingQueue> queue, ConnectionTicket& ticket)
-        : ws_(ws), io_(io), link_(link), id_(id), queue_(std::move(queue)), ticket_(ticket), turn_(io),
-          send_deadline_(io)
+        : ws_(ws)
+        , io_(io)
+        , link_(link)
+        , id_(id)
+        , queue_(std::move(queue))
+        , ticket_(ticket)
+        , turn_(io)
+        , send_deadline_(io)
     {
         ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             if (kind == websocket::frame_type::pong)
@@ -193,8 +198,7 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     parser.header_limit(kRequestHeaderLimit);
     boost::system::error_code read_error = asio::error::timed_out;
     run_with_deadline(io, socket, kHandshakeLimit, [&] {
-        http::async_read(socket, buffer, parser,
-                         [&](boost::system::error_code ec, std::size_t) { read_error = ec; });
+        http::async_read(socket, buffer, parser, [&](boost::system::error_code ec, std::size_t) { read_error = ec; });
     });
     if (read_error)
         return;
@@ -234,9 +238,8 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     timeouts.keep_alive_pings = true;
     ws.set_option(timeouts);
     boost::system::error_code accept_error = asio::error::timed_out;
-    run_with_deadline(io, beast::get_lowest_layer(ws), kHandshakeLimit, [&] {
-        ws.async_accept(request, [&](boost::system::error_code ec) { accept_error = ec; });
-    });
+    run_with_deadline(io, beast::get_lowest_layer(ws), kHandshakeLimit,
+                      [&] { ws.async_accept(request, [&](boost::system::error_code ec) { accept_error = ec; }); });
     if (accept_error) {
         give_back();
         return;
@@ -247,9 +250,8 @@ void run_bridge_socket(BridgeConnection& connection, const BridgeLink& link)
     // The first state goes through the queue too, queued with the
     // registration, so the last state sent is the newest.
     register_bridge_sender(bridge, id, queue);
-    bridge.clients.with([&](std::vector<BridgeClient>& clients) {
-        clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)});
-    });
+    bridge.clients.with(
+        [&](std::vector<BridgeClient>& clients) { clients.push_back(BridgeClient{"Tarayıcı", id, now_ms(link)}); });
     emit(link.events, event_name::kBridgeChanged, nullptr);
 
     Session(ws, io, link, id, queue, ticket).run();

@@ -10,8 +10,8 @@
 #include "platform/event_names.h"
 #include "platform/event_sink.h"
 #include "platform/path_text.h"
-#include "platform/process_control.h"
 #include "platform/private_files.h"
+#include "platform/process_control.h"
 #include "util/lang.h"
 
 namespace vx {
@@ -97,7 +97,8 @@ std::expected<void, HostsApplyError> run_for(Core& core, const std::vector<std::
     return run_elevated_hosts_apply(*core.services.processes, domains);
 }
 
-void finish_run(Core& core, const std::vector<std::string>& domains, const std::expected<void, HostsApplyError>& outcome)
+void finish_run(Core& core, const std::vector<std::string>& domains,
+                const std::expected<void, HostsApplyError>& outcome)
 {
     {
         auto hosts = core.hosts.lock();

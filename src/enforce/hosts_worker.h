@@ -13,10 +13,10 @@ class ProcessControl;
 
 // Why the elevated copy did not apply the request.
 enum class HostsApplyFailure {
-    declined,   // approval was not given
-    no_agent,   // nobody could be asked for approval (no polkit agent runs)
-    exited,     // it ran and ended with another exit code
-    not_run,    // it could not be started or given its request
+    declined, // approval was not given
+    no_agent, // nobody could be asked for approval (no polkit agent runs)
+    exited,   // it ran and ended with another exit code
+    not_run,  // it could not be started or given its request
 };
 
 struct HostsApplyError {

@@ -88,7 +88,10 @@ std::uint64_t minutes_left(std::uint64_t ends_at_ms, std::uint64_t now_ms)
 }
 
 Watcher::Watcher(Core& core, std::shared_ptr<Guarded<WatchState>> watch, ProcessTable& table, ProcessControl& control)
-    : core_(core), watch_(std::move(watch)), table_(table), control_(control)
+    : core_(core)
+    , watch_(std::move(watch))
+    , table_(table)
+    , control_(control)
 {
 }
 

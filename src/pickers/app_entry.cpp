@@ -100,8 +100,7 @@ void sort_by_name(std::vector<AppEntry>& entries)
     keyed.reserve(entries.size());
     for (auto& entry : entries)
         keyed.emplace_back(lower(entry.name), std::move(entry));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     entries.clear();
     for (auto& [key, entry] : keyed)
         entries.push_back(std::move(entry));
@@ -109,9 +108,8 @@ void sort_by_name(std::vector<AppEntry>& entries)
 
 OrderedJson to_json(const AppEntry& entry)
 {
-    return OrderedJson{{"name", sanitize_utf8(entry.name)},
-                       {"exe", sanitize_utf8(entry.exe)},
-                       {"path", sanitize_utf8(entry.path)}};
+    return OrderedJson{
+        {"name", sanitize_utf8(entry.name)}, {"exe", sanitize_utf8(entry.exe)}, {"path", sanitize_utf8(entry.path)}};
 }
 
 OrderedJson to_json(const std::vector<AppEntry>& entries)

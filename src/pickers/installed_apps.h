@@ -26,7 +26,7 @@ void collect_shortcuts(const std::filesystem::path& folder, std::vector<std::str
 
 struct ResolvedShortcut {
     std::string shortcut; // path of the shortcut file
-    std::string target;    // the program it starts, as the shortcut names it
+    std::string target;   // the program it starts, as the shortcut names it
     // The name to show; none means the shortcut's file name without its
     // extension.
     std::optional<std::string> name;

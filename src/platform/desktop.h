@@ -32,7 +32,8 @@ public:
     // Starts a program by its path without waiting for it; the error is the
     // system's text for the failed start.
     virtual std::expected<void, std::string> start_program(const std::string& path,
-                                                           const std::vector<std::string>& args) = 0;
+                                                           const std::vector<std::string>& args)
+        = 0;
 };
 
 } // namespace vx

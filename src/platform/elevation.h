@@ -22,7 +22,8 @@ inline constexpr int kElevationNoAgent = -2;
 // program's exit code, kElevationDeclined when approval was not given,
 // kElevationNoAgent when nobody could be asked, or the system's error text
 // when it cannot be started.
-std::expected<int, std::string> run_elevated(const std::filesystem::path& program, const std::vector<std::string>& args);
+std::expected<int, std::string> run_elevated(const std::filesystem::path& program,
+                                             const std::vector<std::string>& args);
 
 // The system's hosts file.
 std::filesystem::path system_hosts_file();

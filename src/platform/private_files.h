@@ -17,8 +17,8 @@ namespace vx {
 // folder only this user can write when the system has one, else in the
 // temporary folder; writes `text` to it. The path, or the error text.
 std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                         std::string_view suffix,
-                                                                         std::string_view text);
+                                                                          std::string_view suffix,
+                                                                          std::string_view text);
 
 // The whole content of a regular file, not following a link at the path;
 // none for anything else or on a read error.

@@ -42,7 +42,8 @@ public:
     // Starts `program` with `args` detached from this process (own session,
     // no terminal, output dropped), without waiting for it.
     virtual std::expected<void, std::string> spawn_detached(const std::filesystem::path& program,
-                                                            const std::vector<std::string>& args) = 0;
+                                                            const std::vector<std::string>& args)
+        = 0;
 
     // Takes the exclusive lock of `file` (created when missing); null when
     // another process holds it or it cannot be taken.

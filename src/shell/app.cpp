@@ -93,12 +93,11 @@ int run_normal(int argc, char** argv)
     // inside the application; the updater takes its configuration from the
     // context.
     Program* running = nullptr;
-    auto [role, single] = SingleInstance::acquire(
-        SingleInstance::default_socket_path(kAppIdentifier), args, cwd,
-        [&running](std::vector<std::string>, std::string) {
-            if (running)
-                on_second_instance(*running);
-        });
+    auto [role, single] = SingleInstance::acquire(SingleInstance::default_socket_path(kAppIdentifier), args, cwd,
+                                                  [&running](std::vector<std::string>, std::string) {
+                                                      if (running)
+                                                          on_second_instance(*running);
+                                                  });
     if (role == SingleInstance::Outcome::handed_over)
         return 0;
 
@@ -118,12 +117,9 @@ int run_normal(int argc, char** argv)
     App app(std::move(*context));
     Program program(app);
     running = &program;
-    app.set_setup([&program, &args](App&) -> std::expected<void, std::string> {
-        return setup_app(program, args);
-    });
-    app.set_window_event_handler([&program](std::string_view label, WindowEvent& event) {
-        on_window_event(program, label, event);
-    });
+    app.set_setup([&program, &args](App&) -> std::expected<void, std::string> { return setup_app(program, args); });
+    app.set_window_event_handler(
+        [&program](std::string_view label, WindowEvent& event) { on_window_event(program, label, event); });
     app.set_command_handler(
         [&program](std::string_view window, std::string_view name, const Json& arguments) {
             CommandResult result = invoke_handler(program, window, name, arguments);

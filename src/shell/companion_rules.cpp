@@ -5,8 +5,8 @@
 
 namespace vx {
 
-CompanionAction decide_companion(const CompanionSettings& settings, bool companion_exists,
-                                 const MainWindowView& main, std::optional<bool> main_focused)
+CompanionAction decide_companion(const CompanionSettings& settings, bool companion_exists, const MainWindowView& main,
+                                 std::optional<bool> main_focused)
 {
     bool enabled = settings.companionEnabled && settings.onboarded;
     if (!enabled)

@@ -33,8 +33,8 @@ enum class CompanionAction {
 
 // `main_focused` is the caller's knowledge of the main window's focus; when
 // absent the main window's own answer counts.
-CompanionAction decide_companion(const CompanionSettings& settings, bool companion_exists,
-                                 const MainWindowView& main, std::optional<bool> main_focused);
+CompanionAction decide_companion(const CompanionSettings& settings, bool companion_exists, const MainWindowView& main,
+                                 std::optional<bool> main_focused);
 
 struct WorkArea {
     std::int32_t x = 0;

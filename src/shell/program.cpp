@@ -47,9 +47,8 @@ std::expected<std::filesystem::path, std::string> resolve_data_dir()
 
 CompanionSettings companion_settings(Core& core)
 {
-    return core.settings.with([](const Settings& s) {
-        return CompanionSettings{s.companionEnabled, s.onboarded, s.companionWhen};
-    });
+    return core.settings.with(
+        [](const Settings& s) { return CompanionSettings{s.companionEnabled, s.onboarded, s.companionWhen}; });
 }
 
 WindowConfig companion_window_config()
@@ -101,8 +100,8 @@ void sync_companion_window(Program& program, CompanionSettings settings, std::op
             if (!created)
                 return; // a second creation is refused: the first window stays
             if (auto monitor = app.primary_monitor()) {
-                WindowPosition at = place_companion({monitor->x, monitor->y, monitor->width, monitor->height},
-                                                    monitor->scale);
+                WindowPosition at
+                    = place_companion({monitor->x, monitor->y, monitor->width, monitor->height}, monitor->scale);
                 app.move_window("companion", at.left, at.top);
             }
             app.show_window("companion");
@@ -305,9 +304,8 @@ public:
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
-        services.resolve_picked_program = [](const std::string& path) {
-            return resolve_picked_program(path, program_search_path());
-        };
+        services.resolve_picked_program
+            = [](const std::string& path) { return resolve_picked_program(path, program_search_path()); };
         install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();
@@ -324,8 +322,8 @@ public:
         recovered_ = started->recovered;
         // Up to 22 small files: off the main loop, so a busy disk never holds
         // the first screen; mostly nothing is written, as they rarely change.
-        start_program_thread("extension folders", [dir = *data_dir] { (void)write_extension_folders(dir); },
-                             256u << 10);
+        start_program_thread(
+            "extension folders", [dir = *data_dir] { (void)write_extension_folders(dir); }, 256u << 10);
         return {};
     }
 
@@ -335,8 +333,8 @@ public:
         Core& core = *program_.core;
         if (auto listener = bind_first_free_bridge_port()) {
             core.bridge->port.store(listener->port());
-            program_.bridge_server = BridgeServer::start(
-                std::move(*listener), BridgeLink{core.bridge, &program_.events, &program_.clock});
+            program_.bridge_server
+                = BridgeServer::start(std::move(*listener), BridgeLink{core.bridge, &program_.events, &program_.clock});
         } else {
             std::fputs("köprü: boş port bulunamadı\n", stderr);
         }

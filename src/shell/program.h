@@ -82,8 +82,8 @@ struct Program {
 std::expected<void, std::string> setup_app(Program& program, const std::vector<std::string>& args);
 
 // Answers one command of the page.
-std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view window,
-                                                       std::string_view name, const Json& args);
+std::expected<OrderedJson, std::string> invoke_handler(Program& program, std::string_view window, std::string_view name,
+                                                       const Json& args);
 bool runs_as_task(const Program& program, std::string_view name);
 
 void on_window_event(Program& program, std::string_view window, WindowEvent& event);

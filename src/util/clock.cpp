@@ -7,8 +7,8 @@ namespace vx {
 
 std::uint64_t SystemClock::now_ms() const
 {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 

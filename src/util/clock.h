@@ -11,8 +11,8 @@ inline constexpr std::uint64_t kMinuteMs = 60'000;
 // A local calendar time. `weekday` counts from Monday (0) to Sunday (6).
 struct LocalTime {
     int year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -45,7 +45,13 @@ public:
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int64_t days_from_civil(CivilDate date);
 CivilDate civil_from_days(std::int64_t days);
-inline CivilDate date_of(const LocalTime& t) { return {t.year, t.month, t.day}; }
-inline CivilDate add_days(CivilDate date, std::int64_t days) { return civil_from_days(days_from_civil(date) + days); }
+inline CivilDate date_of(const LocalTime& t)
+{
+    return {t.year, t.month, t.day};
+}
+inline CivilDate add_days(CivilDate date, std::int64_t days)
+{
+    return civil_from_days(days_from_civil(date) + days);
+}
 
 } // namespace vx

@@ -247,8 +247,8 @@ void keep_aside_and_report(const fs::path& path, std::string_view why)
         std::fprintf(stderr, "%s kullanılamadı (%.*s); %s.broken olarak kenara alındı, varsayılanlarla başlanıyor\n",
                      name.c_str(), int(why.size()), why.data(), name.c_str());
     else
-        std::fprintf(stderr, "%s kullanılamadı (%.*s) ve kenara alınamadı; varsayılanlarla başlanıyor\n",
-                     name.c_str(), int(why.size()), why.data());
+        std::fprintf(stderr, "%s kullanılamadı (%.*s) ve kenara alınamadı; varsayılanlarla başlanıyor\n", name.c_str(),
+                     int(why.size()), why.data());
 }
 
 std::expected<void, std::string> create_private_folder(const fs::path& folder)

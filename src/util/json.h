@@ -42,8 +42,7 @@ public:
     bool has(std::string_view key) const { return get(key) != nullptr; }
 
 private:
-    RecordView(const Json& value, std::span<const std::string_view> keys)
-        : value_(&value), keys_(keys) { }
+    RecordView(const Json& value, std::span<const std::string_view> keys) : value_(&value), keys_(keys) { }
     const Json* value_;
     std::span<const std::string_view> keys_;
 };

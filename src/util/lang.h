@@ -15,7 +15,10 @@ namespace vx {
 inline std::atomic<bool> LANG_EN{false};
 
 // Only the exact text "en" selects English.
-inline bool is_english(std::string_view language) { return language == "en"; }
+inline bool is_english(std::string_view language)
+{
+    return language == "en";
+}
 inline void set_language_from(std::string_view language)
 {
     LANG_EN.store(is_english(language), std::memory_order_relaxed);

@@ -11,6 +11,7 @@ namespace vx {
 
 bool is_white_space(char32_t c)
 {
+    // clang-format off
     switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
     case 0x85: case 0xA0: case 0x1680:
@@ -19,6 +20,7 @@ bool is_white_space(char32_t c)
     default:
         return c >= 0x2000 && c <= 0x200A;
     }
+    // clang-format on
 }
 
 char32_t next_code_point(std::string_view text, std::size_t& pos)
@@ -126,7 +128,8 @@ bool is_valid_utf8(std::string_view text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t before = pos;
-        if (next_code_point(text, pos) == 0xFFFD && pos - before == 1 && static_cast<unsigned char>(text[before]) >= 0x80)
+        if (next_code_point(text, pos) == 0xFFFD && pos - before == 1
+            && static_cast<unsigned char>(text[before]) >= 0x80)
             return false;
     }
     return true;
@@ -172,11 +175,11 @@ std::string to_lower(std::string_view text)
     int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_size);
-    int lower_size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, nullptr, 0,
-                                   nullptr, nullptr, 0);
+    int lower_size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, nullptr, 0, nullptr,
+                                   nullptr, 0);
     std::wstring lower(static_cast<std::size_t>(lower_size), L'\0');
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, lower.data(), lower_size,
-                  nullptr, nullptr, 0);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, lower.data(), lower_size, nullptr,
+                  nullptr, 0);
     int out_size = WideCharToMultiByte(CP_UTF8, 0, lower.data(), lower_size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(out_size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, lower.data(), lower_size, out.data(), out_size, nullptr, nullptr);

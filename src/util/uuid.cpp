@@ -16,8 +16,8 @@ namespace vx {
 std::expected<void, std::string> random_bytes(std::span<std::byte> out)
 {
 #ifdef _WIN32
-    NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()),
-                                      static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(out.size()),
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status != 0)
         return std::unexpected("BCryptGenRandom failed");
 #else

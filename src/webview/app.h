@@ -22,8 +22,7 @@ namespace vx {
 using CommandResult = std::expected<OrderedJson, std::string>;
 // A program command from the page: window label, command name, arguments
 // (always an object). The error text reaches the page unchanged.
-using CommandHandler =
-    std::function<CommandResult(std::string_view window, std::string_view name, const Json& args)>;
+using CommandHandler = std::function<CommandResult(std::string_view window, std::string_view name, const Json& args)>;
 // Commands that take long run on the blocking pool instead of the main thread.
 using PoolPredicate = std::function<bool(std::string_view name)>;
 
@@ -31,17 +30,16 @@ enum class WindowEventKind { close_requested, focus_changed };
 
 struct WindowEvent {
     WindowEventKind kind;
-    bool focused = false;        // focus_changed: the new focus state
-    bool prevent_close = false;  // close_requested: set to keep the window
+    bool focused = false;       // focus_changed: the new focus state
+    bool prevent_close = false; // close_requested: set to keep the window
 };
 
 using WindowEventHandler = std::function<void(std::string_view window, WindowEvent& event)>;
 // A second start of the program: its arguments and working folder.
-using SecondInstanceHandler =
-    std::function<void(std::vector<std::string> args, std::string cwd)>;
+using SecondInstanceHandler = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
 struct Monitor {
-    int x = 0, y = 0, width = 0, height = 0;  // work area, physical pixels
+    int x = 0, y = 0, width = 0, height = 0; // work area, physical pixels
     double scale = 1.0;
 };
 
@@ -68,12 +66,11 @@ public:
     void exit(int code);
     void emit(std::string_view event, const OrderedJson& payload) override;
     // Creates a window from any thread; refuses a label already in use.
-    void create_window(WindowConfig config,
-                       std::function<void(std::expected<void, std::string>)> done = {});
+    void create_window(WindowConfig config, std::function<void(std::expected<void, std::string>)> done = {});
 
     // Main thread only. Unknown labels are ignored (false for questions).
     bool has_window(std::string_view label) const;
-    void show_window(std::string_view label);  // shows, unminimises, focuses
+    void show_window(std::string_view label); // shows, unminimises, focuses
     void hide_window(std::string_view label);
     void destroy_window(std::string_view label);
     void move_window(std::string_view label, int x, int y);

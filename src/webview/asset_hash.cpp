@@ -9,16 +9,21 @@ namespace vx {
 
 namespace {
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+std::uint64_t rotl(std::uint64_t x, int b)
+{
+    return (x << b) | (x >> (64 - b));
+}
 
 struct SipState {
     std::uint64_t v0, v1, v2, v3;
     void round()
     {
+        // clang-format off
         v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
         v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
         v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
         v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+        // clang-format on
     }
 };
 
@@ -38,8 +43,8 @@ SipHash128 siphash_128(int c, int d, std::uint64_t key0, std::uint64_t key1, std
         for (int i = 0; i < n; ++i)
             s.round();
     };
-    SipState s{key0 ^ 0x736f6d6570736575ULL, key1 ^ 0x646f72616e646f6dULL,
-               key0 ^ 0x6c7967656e657261ULL, key1 ^ 0x7465646279746573ULL};
+    SipState s{key0 ^ 0x736f6d6570736575ULL, key1 ^ 0x646f72616e646f6dULL, key0 ^ 0x6c7967656e657261ULL,
+               key1 ^ 0x7465646279746573ULL};
     s.v1 ^= 0xee;
 
     auto bytes = reinterpret_cast<const unsigned char*>(data.data());
@@ -88,9 +93,8 @@ std::optional<PerfectHash> try_hash_key(std::span<const std::string_view> keys, 
     }
     std::vector<std::uint32_t> by_size(buckets);
     std::iota(by_size.begin(), by_size.end(), 0u);
-    std::stable_sort(by_size.begin(), by_size.end(), [&](auto a, auto b) {
-        return bucket_keys[a].size() > bucket_keys[b].size();
-    });
+    std::stable_sort(by_size.begin(), by_size.end(),
+                     [&](auto a, auto b) { return bucket_keys[a].size() > bucket_keys[b].size(); });
 
     PerfectHash result{hash_key, std::vector<Displacement>(buckets, Displacement{0, 0}),
                        std::vector<std::uint32_t>(n, n)};
@@ -126,8 +130,8 @@ std::optional<PerfectHash> try_hash_key(std::span<const std::string_view> keys, 
 
 } // namespace
 
-std::optional<PerfectHash> build_perfect_hash(std::span<const std::string_view> keys,
-                                              std::uint64_t first_hash_key, int attempts)
+std::optional<PerfectHash> build_perfect_hash(std::span<const std::string_view> keys, std::uint64_t first_hash_key,
+                                              int attempts)
 {
     std::set<std::string_view> distinct(keys.begin(), keys.end());
     if (distinct.size() != keys.size() || keys.empty())

@@ -26,7 +26,7 @@ inline SipHash128 siphash13_128(std::uint64_t key0, std::uint64_t key1, std::str
 }
 
 struct KeyHashes {
-    std::uint32_t g;  // picks the displacement pair
+    std::uint32_t g; // picks the displacement pair
     std::uint32_t f1;
     std::uint32_t f2;
 };
@@ -52,7 +52,6 @@ struct PerfectHash {
 // `first_hash_key` on until every key lands in a slot of its own; none when
 // the keys are not distinct or no key worked within `attempts`.
 std::optional<PerfectHash> build_perfect_hash(std::span<const std::string_view> keys,
-                                              std::uint64_t first_hash_key = 0x5eed,
-                                              int attempts = 1000);
+                                              std::uint64_t first_hash_key = 0x5eed, int attempts = 1000);
 
 } // namespace vx

@@ -20,8 +20,7 @@ std::optional<std::string> brotli_decompress(std::span<const unsigned char> stor
     do {
         unsigned char* next_out = chunk.data();
         std::size_t avail_out = chunk.size();
-        result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                               nullptr);
+        result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
         out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - avail_out);
     } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
     BrotliDecoderDestroyInstance(state);
@@ -54,11 +53,10 @@ std::vector<std::string_view> AssetTable::keys() const
 std::string_view content_type_for(std::string_view path)
 {
     static constexpr std::pair<std::string_view, std::string_view> types[] = {
-        {".html", "text/html"},       {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".css", "text/css"},         {".json", "application/json"},
-        {".svg", "image/svg+xml"},    {".png", "image/png"},      {".webp", "image/webp"},
-        {".jpg", "image/jpeg"},       {".ico", "image/x-icon"},   {".woff2", "font/woff2"},
-        {".woff", "font/woff"},       {".ttf", "font/ttf"},       {".txt", "text/plain"},
+        {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"}, {".css", "text/css"},
+        {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},       {".webp", "image/webp"},
+        {".jpg", "image/jpeg"},        {".ico", "image/x-icon"},   {".woff2", "font/woff2"},    {".woff", "font/woff"},
+        {".ttf", "font/ttf"},          {".txt", "text/plain"},
     };
     for (const auto& [ext, type] : types) {
         if (path.ends_with(ext))

@@ -14,14 +14,14 @@
 namespace vx {
 
 struct AssetEntry {
-    std::string_view key;                   // absolute path in the page, "/index.html"
-    std::span<const unsigned char> stored;  // brotli-compressed bytes
+    std::string_view key;                  // absolute path in the page, "/index.html"
+    std::span<const unsigned char> stored; // brotli-compressed bytes
 };
 
 struct AssetTable {
     std::uint64_t hash_key = 0;
     std::span<const Displacement> displacements;
-    std::span<const AssetEntry> entries;  // in slot order
+    std::span<const AssetEntry> entries; // in slot order
     // SHA-256 of the script bundle as "'sha256-...'"; no policy reads it.
     std::string_view script_hash;
 
@@ -35,7 +35,7 @@ struct AssetTable {
 const AssetTable& embedded_assets();
 
 struct ServedAsset {
-    std::string key;  // the key that answered
+    std::string key; // the key that answered
     std::string bytes;
     std::string_view content_type;
 };

@@ -8,17 +8,17 @@ namespace vx {
 namespace {
 
 constexpr std::string_view kMainPermissions[] = {
-    "core:app:default",   "core:event:default",   "core:image:default",
-    "core:menu:default",  "core:path:default",    "core:resources:default",
-    "core:tray:default",  "core:webview:default", "core:window:default",
-    "dialog:default",     "opener:default",       "updater:default",
+    "core:app:default",    "core:event:default",     "core:image:default", "core:menu:default",
+    "core:path:default",   "core:resources:default", "core:tray:default",  "core:webview:default",
+    "core:window:default", "dialog:default",         "opener:default",     "updater:default",
 };
 
 constexpr std::string_view kCompanionPermissions[] = {
-    "core:app:default",   "core:event:default",   "core:image:default",
-    "core:menu:default",  "core:path:default",    "core:resources:default",
-    "core:tray:default",  "core:webview:default", "core:window:default",
-    "core:window:allow-start-dragging",
+    "core:app:default",    "core:event:default",
+    "core:image:default",  "core:menu:default",
+    "core:path:default",   "core:resources:default",
+    "core:tray:default",   "core:webview:default",
+    "core:window:default", "core:window:allow-start-dragging",
 };
 
 constexpr Capability kCapabilityTable[] = {
@@ -36,6 +36,7 @@ struct PermissionSet {
 // notification and autostart plugins are defined but granted to no window.
 const std::vector<PermissionSet>& permission_sets()
 {
+    // clang-format off
     static const std::vector<PermissionSet> sets = {
         {"core:app:default", "app",
          {"bundle_type", "framework_version", "identifier", "name", "register_listener",
@@ -72,6 +73,7 @@ const std::vector<PermissionSet>& permission_sets()
          {"is_permission_granted", "notify", "request_permission"}},
         {"autostart:default", "autostart", {"disable", "enable", "is_enabled"}},
     };
+    // clang-format on
     return sets;
 }
 
@@ -98,7 +100,10 @@ std::vector<AllowedCommand> resolve()
 
 } // namespace
 
-std::span<const Capability> capabilities() { return kCapabilityTable; }
+std::span<const Capability> capabilities()
+{
+    return kCapabilityTable;
+}
 
 const std::vector<AllowedCommand>& allowed_commands()
 {
@@ -106,14 +111,11 @@ const std::vector<AllowedCommand>& allowed_commands()
     return table;
 }
 
-std::expected<void, std::string> check_plugin_command(std::string_view full_name,
-                                                      std::string_view window, bool local)
+std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window, bool local)
 {
     const auto& table = allowed_commands();
     auto it = std::lower_bound(table.begin(), table.end(), full_name,
-                               [](const AllowedCommand& entry, std::string_view name) {
-                                   return entry.name < name;
-                               });
+                               [](const AllowedCommand& entry, std::string_view name) { return entry.name < name; });
     if (it != table.end() && it->name == full_name && local) {
         for (const auto& grant : it->grants) {
             if (grant.window == window)

@@ -11,8 +11,8 @@
 namespace vx {
 
 struct Capability {
-    std::string_view window;                        // exact window label
-    std::span<const std::string_view> permissions;  // permission sets or single permissions
+    std::string_view window;                       // exact window label
+    std::span<const std::string_view> permissions; // permission sets or single permissions
 };
 
 // The two capabilities: `main` and `companion`.
@@ -25,7 +25,7 @@ struct CommandGrant {
 };
 
 struct AllowedCommand {
-    std::string name;  // "plugin:" + plugin + "|" + command
+    std::string name; // "plugin:" + plugin + "|" + command
     std::vector<CommandGrant> grants;
 };
 
@@ -34,8 +34,7 @@ const std::vector<AllowedCommand>& allowed_commands();
 
 // Decides a plugin command sent by a page of `window`; `local` is whether
 // the page is the embedded one. The refusal is the text the page sees.
-std::expected<void, std::string> check_plugin_command(std::string_view full_name,
-                                                      std::string_view window, bool local);
+std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window, bool local);
 
 // The opener's global scope: "mailto:*", "tel:*", "http://*", "https://*".
 bool opener_scope_allows(std::string_view url);

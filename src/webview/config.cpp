@@ -78,8 +78,8 @@ std::optional<Icon> decode_png_icon(std::span<const unsigned char> png)
     ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::optional<Icon> icon;
-    if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
-        gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
+    if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8
+        && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
         const int w = gdk_pixbuf_get_width(pixbuf);
         const int h = gdk_pixbuf_get_height(pixbuf);
         const int stride = gdk_pixbuf_get_rowstride(pixbuf);

@@ -28,7 +28,7 @@ std::optional<SemVer> parse_semver(std::string_view text);
 
 struct WindowConfig {
     std::string label;
-    std::string url = "index.html";  // a path inside the embedded assets
+    std::string url = "index.html"; // a path inside the embedded assets
     std::string title;
     int width = 800, height = 600;
     std::optional<int> min_width, min_height;
@@ -48,7 +48,7 @@ WindowConfig main_window_config();
 
 struct UpdaterConfig {
     std::vector<std::string> endpoints;
-    std::string pubkey;  // base64 of the minisign public key file
+    std::string pubkey; // base64 of the minisign public key file
     std::string install_mode = "passive";
 };
 
@@ -74,7 +74,7 @@ struct AppContext {
     std::string product_name;
     SemVer version;
     std::string identifier;
-    std::vector<WindowConfig> windows;  // created when the application starts
+    std::vector<WindowConfig> windows; // created when the application starts
     UpdaterConfig updater;
     // The default window icon as a PNG file: decoded once the toolkit runs
     // (App::default_icon), never on the way to the first screen.

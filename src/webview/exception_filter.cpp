@@ -10,7 +10,7 @@ std::string command_failure_text(std::string_view name, const std::exception* e)
             text += std::string(": ") + e->what();
         return text;
     } catch (...) {
-        return {};  // out of memory: an empty text still settles the call
+        return {}; // out of memory: an empty text still settles the call
     }
 }
 

@@ -19,7 +19,10 @@ gboolean run_task(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-void free_task(gpointer data) { delete static_cast<MainTask*>(data); }
+void free_task(gpointer data)
+{
+    delete static_cast<MainTask*>(data);
+}
 
 } // namespace
 
@@ -33,8 +36,14 @@ void post_to_main(MainTask task)
     g_source_unref(source);
 }
 
-bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id(); }
+bool on_main_thread()
+{
+    return main_thread_id.load() == std::this_thread::get_id();
+}
 
-void mark_main_thread() { main_thread_id.store(std::this_thread::get_id()); }
+void mark_main_thread()
+{
+    main_thread_id.store(std::this_thread::get_id());
+}
 
 } // namespace vx

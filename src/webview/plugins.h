@@ -54,9 +54,9 @@ public:
 
     // Either becomes the primary instance (listening from now on) or hands
     // `args` and `cwd` to the running one.
-    static std::pair<Outcome, std::unique_ptr<SingleInstance>> acquire(
-        const std::filesystem::path& socket_path, const std::vector<std::string>& args,
-        const std::string& cwd, Handler handler);
+    static std::pair<Outcome, std::unique_ptr<SingleInstance>> acquire(const std::filesystem::path& socket_path,
+                                                                       const std::vector<std::string>& args,
+                                                                       const std::string& cwd, Handler handler);
     static std::filesystem::path default_socket_path(std::string_view identifier);
 
     ~SingleInstance();

@@ -103,7 +103,9 @@ TEST(AccountClientTest, TokenOutcomes)
         {"ok", kGrantPassword, {200, token_body("r2")}, {}},
         {"ok refresh", kGrantRefresh, {200, token_body("r2")}, {}},
         {"200 without refresh_token", kGrantPassword, {200, R"({"access_token":"a"})"}, {Kind::message, general}},
-        {"200 with empty refresh_token", kGrantRefresh, {200, R"({"access_token":"a","refresh_token":""})"},
+        {"200 with empty refresh_token",
+         kGrantRefresh,
+         {200, R"({"access_token":"a","refresh_token":""})"},
          {Kind::message, general}},
         {"200 refresh_token not a string", kGrantPassword, {200, R"({"refresh_token":7})"}, {Kind::message, general}},
         {"200 array", kGrantPassword, {200, R"([])"}, {Kind::message, general}},
@@ -212,7 +214,8 @@ TEST(AccountClientTest, SignInErrorRules)
         {R"({"error_description":"Too many requests"})", "Çok fazla deneme yapıldı. Biraz bekleyip tekrar dene.",
          "Too many attempts. Wait a bit and try again."},
         // "rate" in the message alone is not the rule: only "rate limit".
-        {R"({"msg":"generated"})", "Giriş yapılamadı. Biraz sonra tekrar dene.", "Couldn't sign in. Try again in a bit."},
+        {R"({"msg":"generated"})", "Giriş yapılamadı. Biraz sonra tekrar dene.",
+         "Couldn't sign in. Try again in a bit."},
         // The two parts are joined by one space: "invalid login" + "credentials".
         {R"({"msg":"invalid login","error_description":"credentials"})", "E-posta veya şifre hatalı.",
          "Wrong email or password."},

@@ -14,8 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::kProfilesPath;
 using test::kProgressPath;
-using test::ScriptedAnswer;
 using test::kTokenPath;
+using test::ScriptedAnswer;
 using test::token_body;
 
 class AccountCommandsTest : public ::testing::Test, protected test::AccountFixture {
@@ -48,6 +48,7 @@ TEST_F(AccountCommandsTest, StatusOutcomes)
         ScriptedAnswer profile;
         AccountStatus expected;
         std::optional<Stored> stored_after;
+        // clang-format off
     } cases[] = {
         {"no service", false, true, {}, {}, signed_out(false), Stored{"ada@example.com", "r1", "Ada"}},
         {"nobody signed in", true, false, {}, {}, signed_out(), std::nullopt},
@@ -67,6 +68,7 @@ TEST_F(AccountCommandsTest, StatusOutcomes)
          {401, "{}"}, {.enabled = true, .email = "ada@example.com", .name = "Ada", .online = true},
          Stored{"ada@example.com", "r2", "Ada"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delete_stored_account(store);
@@ -97,8 +99,8 @@ TEST_F(AccountCommandsTest, SignInRefusals)
         {"no at sign", true, "  ada.example.com ", "pw", "E-posta ve şifreni yaz.", "Enter your email and password.",
          false},
         {"empty password", true, "a@b", "", "E-posta ve şifreni yaz.", "Enter your email and password.", false},
-        {"lone at sign goes to the service", true, " @ ", "pw", "E-posta veya şifre hatalı.", "Wrong email or password.",
-         true},
+        {"lone at sign goes to the service", true, " @ ", "pw", "E-posta veya şifre hatalı.",
+         "Wrong email or password.", true},
     };
     for (const auto& c : cases) {
         for (bool english : {false, true}) {
@@ -139,8 +141,9 @@ TEST_F(AccountCommandsTest, SignInStoresTheAccountAndSyncs)
     service.script(kTokenPath, ScriptedAnswer{200, R"({"refresh_token":"r1","access_token":"a1","user":{"id":"u"}})"});
     auto result = account_sign_in(account, core, "  ada@example.com\t", "  pass word ");
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (AccountStatus{.enabled = true, .email = "ada@example.com", .name = "Ada L", .online = true,
-                                      .synced = true}));
+    EXPECT_EQ(
+        *result,
+        (AccountStatus{.enabled = true, .email = "ada@example.com", .name = "Ada L", .online = true, .synced = true}));
 
     auto tokens = service.requests_to(kTokenPath);
     ASSERT_EQ(tokens.size(), 2u); // the sign-in, then the sync's refresh
@@ -163,8 +166,9 @@ TEST_F(AccountCommandsTest, SignInWhoseSyncFailsAnswersSyncedFalse)
     script_progress(ScriptedAnswer{500, "{}"});
     auto result = account_sign_in(account, core, "ada@example.com", "pw");
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (AccountStatus{.enabled = true, .email = "ada@example.com", .name = std::nullopt,
-                                      .online = true, .synced = false}));
+    EXPECT_EQ(*result,
+              (AccountStatus{
+                  .enabled = true, .email = "ada@example.com", .name = std::nullopt, .online = true, .synced = false}));
     EXPECT_EQ(stored(), (Stored{"ada@example.com", "r1", std::nullopt}));
 }
 

@@ -57,18 +57,30 @@ const Certificate& certificate()
 std::string reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -278,7 +290,8 @@ void StandIn::handle(int fd)
         response += answer.body;
         std::size_t sent = 0;
         while (sent < response.size()) {
-            int n = SSL_write(ssl, response.data() + sent, static_cast<int>(std::min<std::size_t>(response.size() - sent, 1 << 20)));
+            int n = SSL_write(ssl, response.data() + sent,
+                              static_cast<int>(std::min<std::size_t>(response.size() - sent, 1 << 20)));
             if (n <= 0)
                 break;
             sent += static_cast<std::size_t>(n);

@@ -25,8 +25,8 @@ namespace vx::test {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;  // without the query
-    std::string query; // after "?", empty when none
+    std::string path;                                         // without the query
+    std::string query;                                        // after "?", empty when none
     std::vector<std::pair<std::string, std::string>> headers; // in arrival order, names lower-cased
     std::string body;
 
@@ -39,7 +39,7 @@ struct ScriptedAnswer {
     std::string body;
     std::chrono::milliseconds delay{0};
     std::vector<std::pair<std::string, std::string>> headers;
-    bool without_length = false;  // no Content-Length: the body ends with the connection
+    bool without_length = false; // no Content-Length: the body ends with the connection
 };
 
 class StandIn {

@@ -11,8 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::AccountFixture;
 using test::kProgressPath;
-using test::ScriptedAnswer;
 using test::kTokenPath;
+using test::ScriptedAnswer;
 
 SessionRecord session(std::uint64_t start, std::uint64_t end, std::uint64_t focus, std::string kind = "quick",
                       std::uint32_t blocks = 0, bool completed = false)
@@ -62,8 +62,8 @@ TEST(SessionRecordsFromValueTest, ReadsObjectsAndArrays)
 
 TEST(CloudFromValueTest, ReadsTheDocument)
 {
-    auto full = cloud_from_value(*parse_json_strict(
-        R"({"sessions":[[1,2,3,"q"]],"total_focus_ms":3,"dino_name":"Rex","other":{}})"));
+    auto full = cloud_from_value(
+        *parse_json_strict(R"({"sessions":[[1,2,3,"q"]],"total_focus_ms":3,"dino_name":"Rex","other":{}})"));
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->sessions, std::vector{session(1, 2, 3, "q")});
     EXPECT_EQ(full->total_focus_ms, 3u);
@@ -93,6 +93,7 @@ TEST(MergeRemoteSessionsTest, Table)
         std::vector<SessionRecord> after;
         std::uint64_t total_after;
         std::uint64_t last_end_after;
+        // clang-format off
     } cases[] = {
         {"nothing remote", {session(1, 10, 5)}, 5, 10, {}, false, {session(1, 10, 5)}, 5, 10},
         {"same pair, other fields: local stays",
@@ -108,6 +109,7 @@ TEST(MergeRemoteSessionsTest, Table)
         {"same pair twice remotely: both added",
          {}, 0, 0, {session(1, 2, 3), session(1, 2, 4)}, true, {session(1, 2, 3), session(1, 2, 4)}, 7, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Stats stats;
@@ -269,10 +271,11 @@ TEST_F(SyncProgressTest, MergesRemoteSessionsAndTakesOverTheName)
         s.total_focus_ms = 100;
         s.last_session_end_ms = 10;
     });
-    script_progress(ScriptedAnswer{
-        200, cloud_answer({{"sessions", {{1, 10, 999, "quick"}, {20, 30, 50, "pomodoro", 1, true}}},
-                           {"total_focus_ms", 1049},
-                           {"dino_name", "  Spike  "}})});
+    script_progress(
+        ScriptedAnswer{200,
+                       cloud_answer({{"sessions", {{1, 10, 999, "quick"}, {20, 30, 50, "pomodoro", 1, true}}},
+                                     {"total_focus_ms", 1049},
+                                     {"dino_name", "  Spike  "}})});
 
     ASSERT_TRUE(sync_progress(account, core).has_value());
     Stats stats = core.stats.copy();
@@ -367,13 +370,15 @@ TEST_F(SyncProgressTest, FullListIsNotCountedTwice)
         s.total_focus_ms = 2010 * 1000;
         s.last_session_end_ms = all.back().end_ms;
     });
-    script_progress(ScriptedAnswer{200, cloud_answer({{"sessions", [&] {
-                                                          OrderedJson list = OrderedJson::array();
-                                                          for (const auto& s : all)
-                                                              list.push_back({s.start_ms, s.end_ms, s.focus_ms, s.kind});
-                                                          return list;
-                                                      }()},
-                                                      {"dino_name", "Dino"}})});
+    script_progress(ScriptedAnswer{200,
+                                   cloud_answer({{"sessions",
+                                                  [&] {
+                                                      OrderedJson list = OrderedJson::array();
+                                                      for (const auto& s : all)
+                                                          list.push_back({s.start_ms, s.end_ms, s.focus_ms, s.kind});
+                                                      return list;
+                                                  }()},
+                                                 {"dino_name", "Dino"}})});
     Stats before = core.stats.copy();
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(sync_progress(account, core).has_value());

@@ -23,8 +23,13 @@ Settings full_settings()
                                 {"c2", "Tool", "tool.exe", "Tools", "/opt/Tools/tool.exe"}};
     s.profiles[0].enabledSitePresets = {"x"};
     s.profiles[0].customSites = {"example.com"};
-    s.schedules = {Schedule{.id = "r1", .name = "Sabah", .days = {0, 2}, .start = "09:00", .end = "12:00",
-                            .profileId = "default", .enabled = false}};
+    s.schedules = {Schedule{.id = "r1",
+                            .name = "Sabah",
+                            .days = {0, 2},
+                            .start = "09:00",
+                            .end = "12:00",
+                            .profileId = "default",
+                            .enabled = false}};
     s.bridgeToken = "0123456789abcdef0123456789abcdef";
     s.strictMode = true;
     s.language = "en";
@@ -38,9 +43,17 @@ TEST(AppState, FullStateAsFixedText)
     CoreFixture f(full_settings());
     const std::uint64_t now = f.clock.now_ms();
     f.core->session.with([&](SessionInfo& s) {
-        s = SessionInfo{.running = true, .kind = "pomodoro", .phase = "focus", .startedAtMs = now - 60'000,
-                        .phaseStartedMs = now - 60'000, .endsAtMs = now + 1'440'000, .focusAccumMs = 0,
-                        .focusMin = 25, .breakMin = 5, .cycle = 1, .label = ""};
+        s = SessionInfo{.running = true,
+                        .kind = "pomodoro",
+                        .phase = "focus",
+                        .startedAtMs = now - 60'000,
+                        .phaseStartedMs = now - 60'000,
+                        .endsAtMs = now + 1'440'000,
+                        .focusAccumMs = 0,
+                        .focusMin = 25,
+                        .breakMin = 5,
+                        .cycle = 1,
+                        .label = ""};
     });
     f.core->stats.with([&](Stats& s) {
         s.total_focus_ms = 135 * 60'000; // level 2, half way to level 3
@@ -67,7 +80,8 @@ TEST(AppState, FullStateAsFixedText)
     state["appPresets"] = OrderedJson::array();
     state["sitePresets"] = OrderedJson::array();
     ASSERT_EQ(state["pet"]["items"].size(), 23u);
-    EXPECT_EQ(dump_compact(state["pet"]["items"][15]), R"({"id":"crown","slot":"head","level":1,"unlocked":true,"equipped":true})");
+    EXPECT_EQ(dump_compact(state["pet"]["items"][15]),
+              R"({"id":"crown","slot":"head","level":1,"unlocked":true,"equipped":true})");
     state["pet"]["items"] = OrderedJson::array();
     std::string data = dump_compact(OrderedJson(f.dir.path().string()));
     std::string shown = replace_all(dump_compact(state), data.substr(1, data.size() - 2), "<data>");
@@ -109,16 +123,18 @@ TEST(AppState, IdleStateAndExpiredGrace)
     OrderedJson state = state_json(*f.core);
     EXPECT_TRUE(state["grace"].is_null());
     EXPECT_FALSE(state["hostsActive"].get<bool>());
-    EXPECT_EQ(dump_compact(state["session"]), R"({"running":false,"kind":"","phase":"","startedAtMs":0,)"
-                                              R"("phaseStartedMs":0,"endsAtMs":0,"focusAccumMs":0,"focusMin":0,)"
-                                              R"("breakMin":0,"cycle":0,"label":""})");
+    EXPECT_EQ(dump_compact(state["session"]),
+              R"({"running":false,"kind":"","phase":"","startedAtMs":0,)"
+              R"("phaseStartedMs":0,"endsAtMs":0,"focusAccumMs":0,"focusMin":0,)"
+              R"("breakMin":0,"cycle":0,"label":""})");
     EXPECT_EQ(state["bridge"]["port"], 0);
     EXPECT_EQ(state["dino"]["mood"], "happy");
     std::vector<std::string> keys;
     for (auto it = state.begin(); it != state.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"appPresets", "sitePresets", "settings", "session", "bridge", "dino",
-                                              "pet", "grace", "hostsActive"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"appPresets", "sitePresets", "settings", "session", "bridge", "dino", "pet",
+                                        "grace", "hostsActive"}));
     // Two snapshots of an unchanged state are the same text.
     EXPECT_EQ(dump_compact(state), dump_compact(state_json(*f.core)));
 }
@@ -142,8 +158,14 @@ TEST(AppState, PathsThatAreNotUnicode)
     auto watch = std::make_shared<Guarded<WatchState>>();
     auto bridge = std::make_shared<BridgeState>("t");
     test::FakeClock clock;
-    Core core(CoreInit{.data_dir = odd, .services = Services{.clock = &clock}, .watch = watch, .bridge = bridge,
-                       .settings = Settings::defaults(), .stats = {}, .pet = {}, .hosts_applied = {}});
+    Core core(CoreInit{.data_dir = odd,
+                       .services = Services{.clock = &clock},
+                       .watch = watch,
+                       .bridge = bridge,
+                       .settings = Settings::defaults(),
+                       .stats = {},
+                       .pet = {},
+                       .hosts_applied = {}});
     AppState state = core.snapshot();
     EXPECT_EQ(state.bridge.extensionDir, (dir.path() / "data\xef\xbf\xbd\xef\xbf\xbd" / "extension").string());
     EXPECT_NE(dump_compact(to_json(state)).find("data\xef\xbf\xbd\xef\xbf\xbd/extension-firefox"), std::string::npos);

@@ -65,6 +65,7 @@ TEST(InsertCustomApp, Table)
         std::optional<CustomApp> added; // id not compared
     };
     const CustomApp game{"g", "Game", "GAME.EXE", std::nullopt, std::nullopt};
+    // clang-format off
     const Case cases[] = {
         {"blanks around exe, blank name", " ", "\t Game.EXE \u00a0", std::nullopt, {}, false, std::nullopt,
          CustomApp{"", "Game.EXE", "Game.EXE", std::nullopt, std::nullopt}},
@@ -96,6 +97,7 @@ TEST(InsertCustomApp, Table)
         {"empty, English", "G", "", std::nullopt, {}, true, "Type the program's name", std::nullopt},
 #endif
     };
+    // clang-format on
     for (const Case& c : cases) {
         Settings s = Settings::defaults();
         s.language = c.english ? "en" : "tr";
@@ -133,6 +135,7 @@ TEST(AddCustomAppFromPath, Table)
         std::string exe;
         const char* error = "";
     };
+    // clang-format off
     const Case cases[] = {
         {"C:\\Games\\Studio\\Game.Launcher.exe", "Game.Launcher", "Game.Launcher.exe"},
         {"/opt/games/Game.Launcher.exe", "Game.Launcher", "Game.Launcher.exe"},
@@ -152,6 +155,7 @@ TEST(AddCustomAppFromPath, Table)
         {"C:\\Games\\..", std::nullopt, "", "Geçersiz dosya yolu"},
         {".", std::nullopt, "", "Geçersiz dosya yolu"},
     };
+    // clang-format on
     for (bool english : {false, true}) {
         for (const Case& c : cases) {
             Settings s = Settings::defaults();
@@ -216,10 +220,16 @@ TEST(AddCustomAppFromPath, ThePlatformsCheckOfThePickedFile)
             return PickedProgram{"Firefox", "firefox", path};
         return PickedProgram{"", path, path};
     };
-    f.core = std::make_unique<Core>(CoreInit{.data_dir = f.dir.path(), .services = services, .watch = f.watch,
-                                             .bridge = f.bridge, .settings = Settings::defaults(), .stats = {},
-                                             .pet = {}, .hosts_applied = {}});
-    EXPECT_EQ(error_of(add_custom_app_from_path(*f.core, "/home/me/readme.txt")), "That file isn't an executable program");
+    f.core = std::make_unique<Core>(CoreInit{.data_dir = f.dir.path(),
+                                             .services = services,
+                                             .watch = f.watch,
+                                             .bridge = f.bridge,
+                                             .settings = Settings::defaults(),
+                                             .stats = {},
+                                             .pet = {},
+                                             .hosts_applied = {}});
+    EXPECT_EQ(error_of(add_custom_app_from_path(*f.core, "/home/me/readme.txt")),
+              "That file isn't an executable program");
     EXPECT_TRUE(f.active().customApps.empty());
     EXPECT_EQ(error_of(add_custom_app_from_path(*f.core, "")), "Geçersiz dosya yolu");
 
@@ -228,7 +238,8 @@ TEST(AddCustomAppFromPath, ThePlatformsCheckOfThePickedFile)
     ASSERT_TRUE(add_custom_app_from_path(*f.core, "/var/lib/flatpak/app/flatpak"));
     auto apps = f.active().customApps;
     ASSERT_EQ(apps.size(), 2u) << "the Flatpak Firefox is the Firefox already added";
-    EXPECT_EQ(apps[0], (CustomApp{apps[0].id, "Firefox Web Browser", "firefox.exe", std::nullopt, "/snap/bin/firefox"}));
+    EXPECT_EQ(apps[0],
+              (CustomApp{apps[0].id, "Firefox Web Browser", "firefox.exe", std::nullopt, "/snap/bin/firefox"}));
     EXPECT_EQ(apps[1], (CustomApp{apps[1].id, "Game", "Game.Launcher.exe", std::nullopt, "/opt/games/Game.Launcher"}));
     EXPECT_EQ(asked.size(), 4u) << "an empty path is refused before the check";
 }
@@ -237,7 +248,8 @@ TEST(AddCustomAppFromPath, ThePlatformsCheckOfThePickedFile)
 TEST(RemoveCustomApp, ExactIdOnly)
 {
     Settings s = Settings::defaults();
-    s.profiles[0].customApps = {{"a", "A", "a.exe", std::nullopt, std::nullopt}, {"b", "B", "b.exe", std::nullopt, std::nullopt}};
+    s.profiles[0].customApps
+        = {{"a", "A", "a.exe", std::nullopt, std::nullopt}, {"b", "B", "b.exe", std::nullopt, std::nullopt}};
     DesktopFixture f(s);
     remove_custom_app(*f.core, "A");
     EXPECT_EQ(f.active().customApps.size(), 2u);
@@ -253,6 +265,7 @@ TEST(AddCustomSite, Normalisation)
         const char* input;
         std::optional<std::string> domain;
     };
+    // clang-format off
     const Case cases[] = {
         {"  HTTPS://www.Example.com:8080/watch?v=1 \t", "example.com"},
         {"http://www.www.example.com#top", "example.com"},
@@ -273,6 +286,7 @@ TEST(AddCustomSite, Normalisation)
         {"", std::nullopt},
         {"ex:ample.com", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(normalize_site(c.input), c.domain) << c.input;
 }

@@ -53,7 +53,7 @@ TEST(BroadcastBridgeState, TwoBroadcastingThreadsQueueTheNewestStateLast)
     ASSERT_EQ(newest, 2u * changes);
     for (OutgoingQueue* queue : {first.get(), second.get()}) {
         std::vector<std::uint64_t> ends = queued_ends(*queue);
-        ASSERT_EQ(ends.size(), 2u * changes + 1);  // the registration's state first
+        ASSERT_EQ(ends.size(), 2u * changes + 1); // the registration's state first
         EXPECT_EQ(ends.front(), 0u);
         EXPECT_EQ(ends.back(), newest);
         EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end())) << "an older state was queued after a newer one";

@@ -164,6 +164,7 @@ TEST_F(CommandsTest, BadArgumentsStopTheCallBeforeTheBody)
         const char* json;
         const char* error;
     };
+    // clang-format off
     const Case cases[] = {
         {"ack_dino_level", R"({"level":2.0})", "invalid args `level` for command `ack_dino_level`: invalid type: floating point `2.0`, expected u8"},
         {"set_theme", R"({})", "invalid args `theme` for command `set_theme`: command set_theme missing required key theme"},
@@ -173,6 +174,7 @@ TEST_F(CommandsTest, BadArgumentsStopTheCallBeforeTheBody)
         {"add_schedule", R"({"name":"n","days":[7],"start":"09:00","end":"10:00"})", "invalid args `profileId` for command `add_schedule`: command add_schedule missing required key profileId"},
         {"set_companion", R"({"enabled":true,"when":null})", "invalid args `when` for command `set_companion`: invalid type: null, expected a string"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto result = invoke_command(*f.core, c.command, args(c.json));
         ASSERT_FALSE(result) << c.command;
@@ -219,10 +221,9 @@ TEST_F(CommandsTest, StartSessionNumbersAreCheckedBeforeTheBody)
     Settings s = Settings::defaults();
     s.language = "en";
     DesktopFixture f(s);
-    for (const char* json : {R"({"pomodoro":true,"focusMin":25.5,"breakMin":5})",
-                             R"({"pomodoro":true,"focusMin":-1,"breakMin":5})",
-                             R"({"pomodoro":true,"focusMin":25,"breakMin":5e0})",
-                             R"({"pomodoro":1,"focusMin":25,"breakMin":5})"}) {
+    for (const char* json :
+         {R"({"pomodoro":true,"focusMin":25.5,"breakMin":5})", R"({"pomodoro":true,"focusMin":-1,"breakMin":5})",
+          R"({"pomodoro":true,"focusMin":25,"breakMin":5e0})", R"({"pomodoro":1,"focusMin":25,"breakMin":5})"}) {
         auto refused = invoke_command(*f.core, "start_session", args(json));
         ASSERT_FALSE(refused) << json;
         EXPECT_TRUE(refused.error().starts_with("invalid args `")) << refused.error();
@@ -304,12 +305,13 @@ TEST_F(CommandsTest, ATypedBodyGetsItsArgumentsByKeyAndType)
     CommandTable table;
     std::vector<std::string> icon_paths;
     std::string signed_in;
-    table.add("get_app_icons", CommandRun::task, {"paths"}, [&](Core&, std::vector<std::string> paths) -> CommandResult {
-        icon_paths = paths;
-        OrderedJson j = OrderedJson::object();
-        j[paths.at(0)] = "iVBOR";
-        return j;
-    });
+    table.add("get_app_icons", CommandRun::task, {"paths"},
+              [&](Core&, std::vector<std::string> paths) -> CommandResult {
+                  icon_paths = paths;
+                  OrderedJson j = OrderedJson::object();
+                  j[paths.at(0)] = "iVBOR";
+                  return j;
+              });
     table.add("account_sign_in", CommandRun::task, {"email", "password"},
               [&](Core&, std::string email, std::string password) -> CommandResult {
                   signed_in = email + "/" + password;
@@ -328,8 +330,9 @@ TEST_F(CommandsTest, ATypedBodyGetsItsArgumentsByKeyAndType)
     signed_in.clear();
     EXPECT_EQ(table.invoke(*f.core, "get_app_icons", args(R"({"paths":"a"})")).error(),
               "invalid args `paths` for command `get_app_icons`: invalid type: string \"a\", expected a sequence");
-    EXPECT_EQ(table.invoke(*f.core, "account_sign_in", args(R"({"email":"a@b.c"})")).error(),
-              "invalid args `password` for command `account_sign_in`: command account_sign_in missing required key password");
+    EXPECT_EQ(
+        table.invoke(*f.core, "account_sign_in", args(R"({"email":"a@b.c"})")).error(),
+        "invalid args `password` for command `account_sign_in`: command account_sign_in missing required key password");
     EXPECT_EQ(signed_in, "");
     EXPECT_EQ(table.invoke(*f.core, "get_state", Json::object()).error(), "command get_state not found");
 }
@@ -341,22 +344,30 @@ struct HookedFixture : DesktopFixture {
         Services s = services();
         s.desktop = &desktop;
         s.detect_browsers = [this] { return browsers; };
-        s.write_extension_folders = [this](const std::filesystem::path& data) -> std::expected<std::filesystem::path, std::string> {
+        s.write_extension_folders
+            = [this](const std::filesystem::path& data) -> std::expected<std::filesystem::path, std::string> {
             if (!folder_error.empty())
                 return std::unexpected(folder_error);
             return data / "extension";
         };
-        core = std::make_unique<Core>(CoreInit{.data_dir = dir.path(), .services = s, .watch = watch, .bridge = bridge,
-                                               .settings = Settings::defaults(), .stats = {}, .pet = {}, .hosts_applied = {}});
+        core = std::make_unique<Core>(CoreInit{.data_dir = dir.path(),
+                                               .services = s,
+                                               .watch = watch,
+                                               .bridge = bridge,
+                                               .settings = Settings::defaults(),
+                                               .stats = {},
+                                               .pet = {},
+                                               .hosts_applied = {}});
     }
     std::string folder_error;
     BrowserList browsers{
         .defaultProgId = "ChromeHTML",
         .defaultName = "Google Chrome",
-        .installed = {{"Google Chrome", "C:/Program Files/Google/Chrome/Application/chrome.exe"},
-                      {"Mozilla Firefox", "/usr/lib/firefox/firefox"},
-                      {"LibreWolf", "/opt/librewolf/librewolf"},
-                      {"Brave", "/usr/bin/flatpak run com.brave.Browser", {"/usr/bin/flatpak", "run", "com.brave.Browser"}}},
+        .installed
+        = {{"Google Chrome", "C:/Program Files/Google/Chrome/Application/chrome.exe"},
+           {"Mozilla Firefox", "/usr/lib/firefox/firefox"},
+           {"LibreWolf", "/opt/librewolf/librewolf"},
+           {"Brave", "/usr/bin/flatpak run com.brave.Browser", {"/usr/bin/flatpak", "run", "com.brave.Browser"}}},
     };
 };
 
@@ -381,16 +392,25 @@ TEST_F(CommandsTest, OpenBrowserExtensionsStartsTheDetectedBrowser)
     };
     const std::string chrome = "C:/Program Files/Google/Chrome/Application/chrome.exe";
     const Case cases[] = {
-        {"C:/Program Files/Google/Chrome/Application/chrome.exe", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", {"chrome://extensions"}},
+        {"C:/Program Files/Google/Chrome/Application/chrome.exe",
+         "",
+         "C:/Program Files/Google/Chrome/Application/chrome.exe",
+         {"chrome://extensions"}},
 #ifdef _WIN32
-        {"c:/program files/google/chrome/application/CHROME.EXE", "", "C:/Program Files/Google/Chrome/Application/chrome.exe", {"chrome://extensions"}},
+        {"c:/program files/google/chrome/application/CHROME.EXE",
+         "",
+         "C:/Program Files/Google/Chrome/Application/chrome.exe",
+         {"chrome://extensions"}},
 #else
         {"/usr/lib/firefox/Firefox", "Unknown browser"},
 #endif
         {"/usr/lib/firefox/firefox", "", "/usr/lib/firefox/firefox", {"about:addons"}},
         {"/opt/librewolf/librewolf", "", "/opt/librewolf/librewolf", {"about:addons"}},
         // A Flatpak browser runs through its command, never as the text that names it.
-        {"/usr/bin/flatpak run com.brave.Browser", "", "/usr/bin/flatpak", {"run", "com.brave.Browser", "chrome://extensions"}},
+        {"/usr/bin/flatpak run com.brave.Browser",
+         "",
+         "/usr/bin/flatpak",
+         {"run", "com.brave.Browser", "chrome://extensions"}},
         {"/usr/bin/flatpak", "Unknown browser"},
         {"/usr/bin/evil", "Unknown browser"},
         {"", "Unknown browser"},

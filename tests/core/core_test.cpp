@@ -17,7 +17,9 @@ Settings two_profiles()
     Settings s = Settings::defaults();
     s.profiles[0].customSites = {"first.example"};
     s.profiles[0].customApps = {{"a", "First", "first.exe", std::nullopt, std::nullopt}};
-    s.profiles.push_back(Profile{.id = "p2", .name = "Two", .customApps = {{"b", "Second", "second.exe", "games", std::nullopt}},
+    s.profiles.push_back(Profile{.id = "p2",
+                                 .name = "Two",
+                                 .customApps = {{"b", "Second", "second.exe", "games", std::nullopt}},
                                  .customSites = {"second.example"}});
     return s;
 }
@@ -67,9 +69,8 @@ TEST(ChangeSettingsIf, ARefusedChangeWritesNothing)
     auto queue = std::make_shared<OutgoingQueue>();
     f.bridge->senders.with([&](auto& senders) { senders.push_back({1, queue}); });
 
-    auto refused = change_settings_if(*f.core, [](Settings&) -> std::expected<void, std::string> {
-        return std::unexpected("no");
-    });
+    auto refused = change_settings_if(
+        *f.core, [](Settings&) -> std::expected<void, std::string> { return std::unexpected("no"); });
     EXPECT_EQ(refused.error(), "no");
     EXPECT_FALSE(std::filesystem::exists(f.core->settings_path));
     EXPECT_EQ(queue->size(), 0u);
@@ -104,9 +105,18 @@ TEST(ApplySettings, DropsSendersWhoseSessionEnded)
 TEST(SetSession, PublishesFocusAndClearsCleanExit)
 {
     CoreFixture f;
-    f.core->guard.with([](GuardState& g) { g.cleanExit = true; g.pid = 42; });
-    SessionInfo s{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = 10, .phaseStartedMs = 10,
-                  .endsAtMs = 60'010, .focusMin = 1, .cycle = 1};
+    f.core->guard.with([](GuardState& g) {
+        g.cleanExit = true;
+        g.pid = 42;
+    });
+    SessionInfo s{.running = true,
+                  .kind = "quick",
+                  .phase = "focus",
+                  .startedAtMs = 10,
+                  .phaseStartedMs = 10,
+                  .endsAtMs = 60'010,
+                  .focusMin = 1,
+                  .cycle = 1};
     f.core->session.with([&](SessionInfo& live) {
         live = s;
         f.core->set_session(live);

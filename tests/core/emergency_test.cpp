@@ -52,7 +52,8 @@ TEST_F(Emergency, RefusedWithoutAFocusPhase)
         f.core->session.with([](SessionInfo& s) { s.phase = "break"; });
         auto refused = request_emergency_exit(*f.core);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error(), std::string(lang) == "en" ? "There is no active focus session" : "Aktif bir quor oturumu yok");
+        EXPECT_EQ(refused.error(),
+                  std::string(lang) == "en" ? "There is no active focus session" : "Aktif bir quor oturumu yok");
         f.core->session.with([](SessionInfo& s) { s = SessionInfo{}; });
         EXPECT_FALSE(request_emergency_exit(*f.core));
         EXPECT_FALSE(f.core->emergency.copy());
@@ -68,7 +69,8 @@ TEST_F(Emergency, RequestKeepsThePendingPrompt)
     EXPECT_EQ(first->phrase, "Şimdi yapmak istediğim şey sonra da yapılabilir");
     EXPECT_EQ(first->readyAtMs, requested + 60'000);
     EXPECT_EQ(dump_compact(to_json(*first)),
-              R"({"phrase":"Şimdi yapmak istediğim şey sonra da yapılabilir","readyAtMs":)" + std::to_string(requested + 60'000) + "}");
+              R"({"phrase":"Şimdi yapmak istediğim şey sonra da yapılabilir","readyAtMs":)"
+                  + std::to_string(requested + 60'000) + "}");
 
     set_language_from("en");
     f.clock.advance(7);

@@ -41,10 +41,11 @@ struct TickDriver {
 TEST(ParseHhmm, Table)
 {
     const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-        {"9:5", 545},    {"09:05", 545},  {" +9:05\t", 545}, {"\u00A009:05\u3000", 545}, {"23:59", 1439},
-        {"00:00", 0},    {"+0:+0", 0},    {"24:00", {}},     {"9", {}},                  {"9:", {}},
-        {":30", {}},     {"09:60", {}},   {"9 :30", {}},     {"9: 30", {}},              {"-1:00", {}},
-        {"+:00", {}},    {"1:2:3", {}},   {"", {}},          {"4294967296:00", {}},      {"٣:00", {}},
+        {"9:5", 545},       {"09:05", 545}, {" +9:05\t", 545},     {"\u00A009:05\u3000", 545},
+        {"23:59", 1439},    {"00:00", 0},   {"+0:+0", 0},          {"24:00", {}},
+        {"9", {}},          {"9:", {}},     {":30", {}},           {"09:60", {}},
+        {"9 :30", {}},      {"9: 30", {}},  {"-1:00", {}},         {"+:00", {}},
+        {"1:2:3", {}},      {"", {}},       {"4294967296:00", {}}, {"٣:00", {}},
         {"0009:0005", 545},
     };
     for (auto [text, expected] : cases)
@@ -54,13 +55,23 @@ TEST(ParseHhmm, Table)
 Schedule rule(std::string name, std::vector<std::uint8_t> days, std::string start, std::string end,
               std::string profile = "default", bool enabled = true)
 {
-    return Schedule{.id = name, .name = name, .days = std::move(days), .start = std::move(start), .end = std::move(end),
-                    .profileId = std::move(profile), .enabled = enabled};
+    return Schedule{.id = name,
+                    .name = name,
+                    .days = std::move(days),
+                    .start = std::move(start),
+                    .end = std::move(end),
+                    .profileId = std::move(profile),
+                    .enabled = enabled};
 }
 
 LocalTime at(int weekday, int hour, int minute)
 {
-    return LocalTime{.year = 2026, .month = 12, .day = 14 + weekday, .hour = hour, .minute = minute, .second = 0,
+    return LocalTime{.year = 2026,
+                     .month = 12,
+                     .day = 14 + weekday,
+                     .hour = hour,
+                     .minute = minute,
+                     .second = 0,
                      .weekday = weekday};
 }
 
@@ -89,8 +100,11 @@ TEST(ScheduleMatch, WindowsAndRules)
         {"profile deleted", {rule("gone", {0}, "09:00", "17:00", "gone")}, at(0, 10, 0), std::nullopt, 0},
         {"bad time", {rule("bad", {0}, "9h", "17:00")}, at(0, 10, 0), std::nullopt, 0},
         {"disabled", {rule("off", {0}, "09:00", "17:00", "default", false)}, at(0, 10, 0), std::nullopt, 0},
-        {"first of two in list order", {rule("one", {0}, "09:00", "17:00"), rule("two", {0}, "08:00", "18:00")},
-         at(0, 10, 0), "one", 17 * 60},
+        {"first of two in list order",
+         {rule("one", {0}, "09:00", "17:00"), rule("two", {0}, "08:00", "18:00")},
+         at(0, 10, 0),
+         "one",
+         17 * 60},
     };
     for (const Case& c : cases) {
         auto match = match_schedule(c.rules, profiles, c.local);
@@ -128,8 +142,9 @@ TEST(Engine, QuickSessionEndsOnceWithOneRecord)
             session_events.push_back(e.payload);
     ASSERT_EQ(session_events.size(), 1u);
     EXPECT_EQ(session_events[0], dump_compact(to_json(s)));
-    EXPECT_EQ(f.notifier.shown(), (std::vector<std::pair<std::string, std::string>>{
-                                      {"Quor oturumu bitti", "Engeller kaldırıldı. Tebrikler!"}}));
+    EXPECT_EQ(
+        f.notifier.shown(),
+        (std::vector<std::pair<std::string, std::string>>{{"Quor oturumu bitti", "Engeller kaldırıldı. Tebrikler!"}}));
     EXPECT_FALSE(f.watch->copy().focus);
     EXPECT_FALSE(read_session_json(f.core->data_dir)->session.running);
 }
@@ -185,8 +200,9 @@ TEST(Engine, EventOrderAfterASessionEnds)
     std::vector<std::string> lines;
     for (const auto& e : f.events.events())
         lines.push_back(e.name == "session-changed" ? e.name : e.name + " " + e.payload);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"(dino-event {"kind":"celebrate"})", "pet-changed null",
-                                               R"(dino-event {"kind":"levelup","level":2})", "session-changed"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{R"(dino-event {"kind":"celebrate"})", "pet-changed null",
+                                        R"(dino-event {"kind":"levelup","level":2})", "session-changed"}));
     EXPECT_EQ(syncs, std::vector<std::string>{"after 2"});
     auto shown = f.notifier.shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -221,8 +237,8 @@ TEST(Engine, ScheduleStartsSwitchesProfileAndNotifies)
     EXPECT_EQ(f.core->settings.copy().activeProfile, "deep");
     EXPECT_EQ(Settings::load(f.core->settings_path).activeProfile, "deep");
     EXPECT_EQ(f.bridge->state.copy().domains, std::vector<std::string>{"news.example"});
-    EXPECT_EQ(f.notifier.shown(), (std::vector<std::pair<std::string, std::string>>{
-                                      {"Takvim: quor başladı", "Gece (22:00 - 02:00)"}}));
+    EXPECT_EQ(f.notifier.shown(),
+              (std::vector<std::pair<std::string, std::string>>{{"Takvim: quor başladı", "Gece (22:00 - 02:00)"}}));
 
     // Stopped, the same window doesn't start it again until its end.
     f.core->stop_session();
@@ -259,9 +275,9 @@ TEST(Engine, ExtensionWarningOncePerFocusPhase)
     engine.run(10); // 20 s in
     ASSERT_EQ(f.notifier.shown().size(), 1u);
     EXPECT_EQ(f.notifier.shown()[0].first, "Tarayıcı eklentisi bağlı değil");
-    engine.run(80); // to the break: no second warning in the phase
+    engine.run(80);                           // to the break: no second warning in the phase
     EXPECT_EQ(f.notifier.shown().size(), 2u); // + the break notice
-    engine.run(120 + 50); // the next focus phase, 25 s in
+    engine.run(120 + 50);                     // the next focus phase, 25 s in
     auto shown = f.notifier.shown();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[3].first, "Tarayıcı eklentisi bağlı değil");
@@ -310,7 +326,7 @@ TEST(Engine, MarkerRewrittenWhenIdleOnlyWhenItChanged)
         std::function<void()> after;  // a change of the marker held in memory only
         bool rewritten;
     };
-    const auto nothing = [] {};
+    const auto nothing = [] { };
     const Step steps[] = {
         {"idle", nothing, nothing, false},
         {"idle, the marker changed", nothing, [&] { f.core->guard.with([](GuardState& g) { g.pid = 7; }); }, true},
@@ -365,20 +381,22 @@ TEST(HostsDriver, Decision)
 TEST(HostsDriver, WantedList)
 {
     Settings s = Settings::defaults();
-    s.profiles[0].customSites = {"b.example", "a.example", "Upper.example", "x", "bad_char.example", "a.example",
-                                 "A.EXAMPLE", "-dash.example", "a..example"};
+    s.profiles[0].customSites = {"b.example", "a.example", "Upper.example", "x",         "bad_char.example",
+                                 "a.example", "A.EXAMPLE", "-dash.example", "a..example"};
     EXPECT_TRUE(wanted_hosts_domains(s, true).empty()); // hosts mode off
     s.hostsMode = true;
     EXPECT_TRUE(wanted_hosts_domains(s, false).empty());
     // Lower-cased as the hosts writer writes them, sorted and each once.
     EXPECT_EQ(wanted_hosts_domains(s, true), (std::vector<std::string>{"a.example", "b.example", "upper.example"}));
 
+    // clang-format off
     for (auto [domain, valid] : std::initializer_list<std::pair<std::string, bool>>{
              {"a.b", true}, {"ab", false}, {".ab.c", false}, {"ab.c.", false}, {"abc", false},
              {"x-1.example", true}, {"-x.example", false}, {"x-.example", false}, {"x..example", false},
              {std::string(249, 'a') + ".com", true}, {std::string(250, 'a') + ".com", false}}) {
         EXPECT_EQ(is_valid_hosts_domain(domain), valid) << domain;
     }
+    // clang-format on
 }
 
 TEST(HostsDriver, StartsWorkersThroughTheHook)

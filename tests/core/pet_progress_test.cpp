@@ -111,8 +111,9 @@ TEST(DinoName, TrimsAndCountsCharacters)
                 EXPECT_EQ(Settings::load(f.core->settings_path).dinoName, *c.stored);
             } else {
                 ASSERT_FALSE(result) << c.input;
-                EXPECT_EQ(result.error(), std::string(lang) == "en" ? "The name must be 1 to 20 characters"
-                                                                     : "Ad 1 ile 20 karakter arasında olmalı");
+                EXPECT_EQ(result.error(),
+                          std::string(lang) == "en" ? "The name must be 1 to 20 characters"
+                                                    : "Ad 1 ile 20 karakter arasında olmalı");
                 EXPECT_EQ(name, "Dino");
             }
         }
@@ -143,10 +144,12 @@ TEST(PetAnnouncement, EventsSyncAndNotification)
         {LevelChange{1, 1}, {R"(dino-event {"kind":"celebrate"})", "pet-changed null"}, 1, {}},
         {LevelChange{0, 2},
          {R"(dino-event {"kind":"celebrate"})", "pet-changed null", R"(dino-event {"kind":"hatched","level":2})"},
-         1, {"Yumurta çatladı"}},
+         1,
+         {"Yumurta çatladı"}},
         {LevelChange{2, 5},
          {R"(dino-event {"kind":"celebrate"})", "pet-changed null", R"(dino-event {"kind":"levelup","level":5})"},
-         1, {"Rex Seviye 5 oldu"}},
+         1,
+         {"Rex Seviye 5 oldu"}},
     };
     for (const Case& c : cases) {
         CoreFixture f;
@@ -175,10 +178,12 @@ TEST(PetAnnouncement, HatchTextsInEnglish)
     set_language_from("tr");
     auto shown = f.notifier.shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{
-                            "The egg hatched", "Dino is born. Keep focusing to level up and unlock new items."}));
-    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{
-                            "Dino reached Level 2", "You may have unlocked new items in the wardrobe."}));
+    EXPECT_EQ(shown[0],
+              (std::pair<std::string, std::string>{"The egg hatched",
+                                                   "Dino is born. Keep focusing to level up and unlock new items."}));
+    EXPECT_EQ(shown[1],
+              (std::pair<std::string, std::string>{"Dino reached Level 2",
+                                                   "You may have unlocked new items in the wardrobe."}));
 }
 
 } // namespace

@@ -13,8 +13,12 @@ using Strings = std::vector<std::string>;
 
 Profile profile(Strings apps, Strings sites, Strings custom_sites = {}, std::vector<CustomApp> custom_apps = {})
 {
-    return Profile{.id = "p", .name = "P", .enabledAppPresets = std::move(apps), .customApps = std::move(custom_apps),
-                   .enabledSitePresets = std::move(sites), .customSites = std::move(custom_sites)};
+    return Profile{.id = "p",
+                   .name = "P",
+                   .enabledAppPresets = std::move(apps),
+                   .customApps = std::move(custom_apps),
+                   .enabledSitePresets = std::move(sites),
+                   .customSites = std::move(custom_sites)};
 }
 
 TEST(Presets, BuiltInCatalogues)
@@ -30,7 +34,8 @@ TEST(Presets, BuiltInCatalogues)
             EXPECT_EQ(d.find('/'), std::string::npos) << d;
         }
     }
-    EXPECT_EQ(site_ids, (Strings{"youtube", "instagram", "tiktok", "x", "reddit", "twitch", "facebook", "netflix", "kick"}));
+    EXPECT_EQ(site_ids,
+              (Strings{"youtube", "instagram", "tiktok", "x", "reddit", "twitch", "facebook", "netflix", "kick"}));
     EXPECT_EQ(domains, 11u);
     EXPECT_EQ(sites[3].name, "X / Twitter");
 
@@ -38,14 +43,16 @@ TEST(Presets, BuiltInCatalogues)
     Strings app_ids;
     for (const AppPreset& p : apps)
         app_ids.push_back(p.id);
-    EXPECT_EQ(app_ids, (Strings{"steam", "riot", "epic", "xbox", "battlenet", "ea", "ubisoft", "gog", "rockstar", "discord"}));
+    EXPECT_EQ(app_ids,
+              (Strings{"steam", "riot", "epic", "xbox", "battlenet", "ea", "ubisoft", "gog", "rockstar", "discord"}));
     EXPECT_EQ(apps[1].processes.size(), 11u);
     EXPECT_EQ(apps[8].name, "Rockstar Games (GTA / RDR)");
     EXPECT_EQ(apps[8].processes[1], (ProcSpec{"LauncherPatcher.exe", "Rockstar Games"}));
     EXPECT_EQ(dump_compact(to_json(apps[4])),
               R"({"id":"battlenet","name":"Battle.net","processes":[{"exe":"Battle.net.exe","pathContains":null},)"
               R"({"exe":"Agent.exe","pathContains":"Battle.net"}]})");
-    EXPECT_EQ(dump_compact(to_json(sites[0])), R"({"id":"youtube","name":"YouTube","domains":["youtube.com","youtu.be"]})");
+    EXPECT_EQ(dump_compact(to_json(sites[0])),
+              R"({"id":"youtube","name":"YouTube","domains":["youtube.com","youtu.be"]})");
 }
 
 TEST(BlockedDomains, EdgeCases)
@@ -55,6 +62,7 @@ TEST(BlockedDomains, EdgeCases)
         Profile profile;
         Strings want;
     };
+    // clang-format off
     const Case cases[] = {
         {"nothing enabled", profile({}, {}), {}},
         {"preset plus its own first domain as custom", profile({}, {"youtube"}, {"youtube.com"}), {"youtu.be", "youtube.com"}},
@@ -64,6 +72,7 @@ TEST(BlockedDomains, EdgeCases)
         {"sorted by bytes", profile({}, {}, {"\xc3\xa7.com", "z.com", "a.com", "z.com"}), {"a.com", "z.com", "\xc3\xa7.com"}},
         {"app presets do not count", profile({"steam"}, {}), {}},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(blocked_domains(c.profile), c.want) << c.what;
 }
@@ -79,8 +88,9 @@ TEST(BlockedAppRules, EdgeCases)
     EXPECT_TRUE(blocked_app_rules(profile({}, {"youtube"}), std::nullopt).empty());
 
     auto battlenet = blocked_app_rules(profile({"battlenet"}, {}), std::nullopt);
-    EXPECT_EQ(battlenet, (std::vector<WatchRule>{{"battlenet", "Battle.net", "Battle.net.exe", std::nullopt},
-                                                 {"battlenet", "Battle.net", "Agent.exe", "Battle.net"}}));
+    EXPECT_EQ(battlenet,
+              (std::vector<WatchRule>{{"battlenet", "Battle.net", "Battle.net.exe", std::nullopt},
+                                      {"battlenet", "Battle.net", "Agent.exe", "Battle.net"}}));
 
     auto both = exes(blocked_app_rules(profile({"rockstar", "riot"}, {}), std::nullopt));
     ASSERT_EQ(both.size(), 16u);
@@ -88,7 +98,8 @@ TEST(BlockedAppRules, EdgeCases)
     EXPECT_EQ(both[10], "riot:VALORANT-Win64-Shipping.exe");
     EXPECT_EQ(both[11], "rockstar:Launcher.exe");
 
-    EXPECT_EQ(exes(blocked_app_rules(profile({"steam", "steam"}, {}), std::nullopt)), (Strings{"steam:steam.exe", "steam:steamwebhelper.exe"}));
+    EXPECT_EQ(exes(blocked_app_rules(profile({"steam", "steam"}, {}), std::nullopt)),
+              (Strings{"steam:steam.exe", "steam:steamwebhelper.exe"}));
 
     // A custom program beside a preset with the same executable gives a second
     // rule; its path is not carried over.
@@ -111,7 +122,8 @@ TEST(BlockedAppRules, EdgeCases)
 TEST(AppPresetOverride, ReplacesTheCatalogueOnlyWhenItQualifies)
 {
     TempDir dir;
-    const std::string one = R"([{"id":"mine","name":"Mine","processes":[{"exe":"a.exe","extra":1},{"exe":"b.exe","pathContains":null}],"x":true}])";
+    const std::string one
+        = R"([{"id":"mine","name":"Mine","processes":[{"exe":"a.exe","extra":1},{"exe":"b.exe","pathContains":null}],"x":true}])";
     struct Case {
         const char* what;
         std::optional<std::string> text; // none: no file
@@ -127,10 +139,15 @@ TEST(AppPresetOverride, ReplacesTheCatalogueOnlyWhenItQualifies)
         {"preset without processes", R"([{"id":"mine","name":"Mine"}])", false},
         {"process without exe", R"([{"id":"mine","name":"Mine","processes":[{"pathContains":"x"}]}])", false},
         {"exe of wrong type", R"([{"id":"mine","name":"Mine","processes":[{"exe":5}]}])", false},
-        {"pathContains of wrong type", R"([{"id":"m","name":"M","processes":[{"exe":"a.exe","pathContains":1}]}])", false},
+        {"pathContains of wrong type", R"([{"id":"m","name":"M","processes":[{"exe":"a.exe","pathContains":1}]}])",
+         false},
         {"key given twice", R"([{"id":"mine","id":"again","name":"Mine","processes":[]}])", false},
         {"byte-order mark", "\xef\xbb\xbf" + one, false},
-        {"not UTF-8", R"([{"id":"m)" "\xff" R"(","name":"Mine","processes":[]}])", false},
+        {"not UTF-8",
+         R"([{"id":"m)"
+         "\xff"
+         R"(","name":"Mine","processes":[]}])",
+         false},
         {"valid and one bad preset", R"([{"id":"a","name":"A","processes":[]},{"id":"b"}])", false},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,8 @@ TEST_F(ProfilesTest, DeleteProfile)
         std::vector<std::string> schedules_after;
     };
     Settings one = Settings::defaults();
-    one.schedules = {Schedule{.id = "r", .name = "R", .days = {0}, .start = "09:00", .end = "10:00", .profileId = "gone"}};
+    one.schedules
+        = {Schedule{.id = "r", .name = "R", .days = {0}, .start = "09:00", .end = "10:00", .profileId = "gone"}};
     Settings two = two_profiles();
     two.profiles.push_back(Profile{.id = "p3", .name = "Three"});
     two.schedules = {
@@ -68,6 +69,7 @@ TEST_F(ProfilesTest, DeleteProfile)
         Schedule{.id = "r3", .name = "R3", .days = {2}, .start = "09:00", .end = "10:00", .profileId = "p2"},
         Schedule{.id = "r4", .name = "R4", .days = {3}, .start = "09:00", .end = "10:00", .profileId = "gone"},
     };
+    // clang-format off
     const Case cases[] = {
         {"last profile, even for an unknown id", one, "gone", "The last profile can't be deleted", {"default"}, {"r"}},
         {"last profile, its own id", one, "default", "The last profile can't be deleted", {"default"}, {"r"}},
@@ -76,6 +78,7 @@ TEST_F(ProfilesTest, DeleteProfile)
         {"another one, with its rules", two, "p2", "", {"default", "p3"}, {"r2", "r4"}},
         {"unknown id still drops its rules", two, "gone", "", {"default", "p2", "p3"}, {"r1", "r2", "r3"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         DesktopFixture f(english(c.settings));
         f.forget_file();
@@ -173,17 +176,27 @@ TEST_F(ProfilesTest, StrictModeMatrixForScheduleRules)
         bool refused; // remove and switch-off
     };
     const Case cases[] = {
-        {true, true, "focus", true},   {true, true, "break", false}, {true, false, "", false},
+        {true, true, "focus", true},   {true, true, "break", false},  {true, false, "", false},
         {false, true, "focus", false}, {false, true, "break", false}, {false, false, "", false},
         {true, false, "focus", false}, // a finished session keeps its phase
     };
     for (const Case& c : cases) {
         Settings s = english(Settings::defaults());
         s.strictMode = c.strict;
-        s.schedules = {Schedule{.id = "r1", .name = "R1", .days = {0}, .start = "09:00", .end = "10:00",
-                                .profileId = "default", .enabled = true},
-                       Schedule{.id = "r2", .name = "R2", .days = {0}, .start = "11:00", .end = "12:00",
-                                .profileId = "default", .enabled = false}};
+        s.schedules = {Schedule{.id = "r1",
+                                .name = "R1",
+                                .days = {0},
+                                .start = "09:00",
+                                .end = "10:00",
+                                .profileId = "default",
+                                .enabled = true},
+                       Schedule{.id = "r2",
+                                .name = "R2",
+                                .days = {0},
+                                .start = "11:00",
+                                .end = "12:00",
+                                .profileId = "default",
+                                .enabled = false}};
         DesktopFixture f(s);
         f.set_session(c.running, c.phase);
         auto off = set_schedule_enabled(*f.core, "r1", false);
@@ -211,7 +224,8 @@ TEST_F(ProfilesTest, StrictModeMatrixForScheduleRules)
 TEST_F(ProfilesTest, UnknownScheduleIdsChangeNothingButSave)
 {
     Settings s = Settings::defaults();
-    s.schedules = {Schedule{.id = "r1", .name = "R1", .days = {0}, .start = "09:00", .end = "10:00", .profileId = "default"}};
+    s.schedules
+        = {Schedule{.id = "r1", .name = "R1", .days = {0}, .start = "09:00", .end = "10:00", .profileId = "default"}};
     DesktopFixture f(s);
     f.forget_file();
     ASSERT_TRUE(remove_schedule(*f.core, "R1"));

@@ -12,8 +12,15 @@ using test::CoreFixture;
 
 SessionInfo running(const char* phase, std::uint64_t now)
 {
-    return {.running = true, .kind = "pomodoro", .phase = phase, .startedAtMs = now - 120'000,
-            .phaseStartedMs = now - 120'000, .endsAtMs = now + 600'000, .focusMin = 25, .breakMin = 5, .cycle = 1};
+    return {.running = true,
+            .kind = "pomodoro",
+            .phase = phase,
+            .startedAtMs = now - 120'000,
+            .phaseStartedMs = now - 120'000,
+            .endsAtMs = now + 600'000,
+            .focusMin = 25,
+            .breakMin = 5,
+            .cycle = 1};
 }
 
 TEST(QuitFromTray, RefusesOnlyStrictFocus)
@@ -45,8 +52,9 @@ TEST(QuitFromTray, RefusesOnlyStrictFocus)
             auto shown = f.notifier.shown();
             ASSERT_EQ(shown.size(), 1u) << c.what;
             EXPECT_EQ(shown[0].first, c.english ? "Strict mode is on" : "Sıkı mod açık");
-            EXPECT_EQ(shown[0].second, c.english ? "The app can't be closed during a focus session."
-                                                 : "Quor oturumu sürerken uygulama kapatılamaz.");
+            EXPECT_EQ(shown[0].second,
+                      c.english ? "The app can't be closed during a focus session."
+                                : "Quor oturumu sürerken uygulama kapatılamaz.");
             EXPECT_TRUE(f.core->session.copy().running) << c.what;
             EXPECT_EQ(removals, 0);
             EXPECT_FALSE(marker && marker->cleanExit);

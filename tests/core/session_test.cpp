@@ -31,8 +31,8 @@ TEST(StartSession, Limits)
         bool ok;
     };
     const Case cases[] = {
-        {false, 0, 5, false}, {false, 601, 5, false}, {false, 25, 0, false}, {false, 25, 121, false},
-        {true, 0, 5, false},  {false, 600, 120, true}, {true, 1, 1, true},   {false, 1, 120, true},
+        {false, 0, 5, false}, {false, 601, 5, false},  {false, 25, 0, false}, {false, 25, 121, false},
+        {true, 0, 5, false},  {false, 600, 120, true}, {true, 1, 1, true},    {false, 1, 120, true},
     };
     for (const char* lang : {"tr", "en"}) {
         set_language_from(lang);
@@ -42,9 +42,9 @@ TEST(StartSession, Limits)
             EXPECT_EQ(result.has_value(), c.ok) << c.focus << "/" << c.pause;
             EXPECT_EQ(f.core->session.copy().running, c.ok);
             if (!c.ok) {
-                EXPECT_EQ(result.error(), std::string(lang) == "en"
-                                              ? "Focus must be 1 to 600 min and break 1 to 120 min"
-                                              : "Süre 1 ile 600 dk arasında, mola 1 ile 120 dk arasında olmalı");
+                EXPECT_EQ(result.error(),
+                          std::string(lang) == "en" ? "Focus must be 1 to 600 min and break 1 to 120 min"
+                                                    : "Süre 1 ile 600 dk arasında, mola 1 ile 120 dk arasında olmalı");
             }
         }
     }
@@ -56,9 +56,17 @@ TEST(StartSession, FillsAndPublishesTheSession)
     CoreFixture f;
     std::uint64_t now = f.clock.now_ms();
     ASSERT_TRUE(start_session(*f.core, true, 25, 5));
-    SessionInfo expected{.running = true, .kind = "pomodoro", .phase = "focus", .startedAtMs = now,
-                         .phaseStartedMs = now, .endsAtMs = now + 25 * kMinuteMs, .focusAccumMs = 0,
-                         .focusMin = 25, .breakMin = 5, .cycle = 1, .label = ""};
+    SessionInfo expected{.running = true,
+                         .kind = "pomodoro",
+                         .phase = "focus",
+                         .startedAtMs = now,
+                         .phaseStartedMs = now,
+                         .endsAtMs = now + 25 * kMinuteMs,
+                         .focusAccumMs = 0,
+                         .focusMin = 25,
+                         .breakMin = 5,
+                         .cycle = 1,
+                         .label = ""};
     EXPECT_EQ(f.core->session.copy(), expected);
     EXPECT_EQ(read_session_json(f.core->data_dir)->session, expected);
     EXPECT_TRUE(f.watch->copy().focus);
@@ -82,7 +90,8 @@ TEST(StopSession, NothingRunning)
     CoreFixture f;
     f.core->emergency.with([](auto& e) { e = EmergencyExitPrompt{"x", 1}; });
     ASSERT_TRUE(stop_session(*f.core));
-    EXPECT_EQ(event_lines(f.events), std::vector<std::string>{"session-changed " + dump_compact(to_json(SessionInfo{}))});
+    EXPECT_EQ(event_lines(f.events),
+              std::vector<std::string>{"session-changed " + dump_compact(to_json(SessionInfo{}))});
     EXPECT_FALSE(f.core->emergency.copy());
     EXPECT_TRUE(f.core->stats.copy().sessions.empty());
     EXPECT_FALSE(std::filesystem::exists(f.core->stats_path));
@@ -116,7 +125,7 @@ TEST(StopSession, CountsFocusAsTheRulesSay)
         const char* name;
         bool pomodoro;
         std::uint64_t stop_after_ms;
-        const char* phase;          // phase at the stop
+        const char* phase;         // phase at the stop
         std::uint64_t accumulated; // focusAccumMs at the stop
         std::optional<std::uint64_t> recorded;
         bool completed;
@@ -151,8 +160,9 @@ TEST(StopSession, CountsFocusAsTheRulesSay)
             continue;
         }
         ASSERT_EQ(stats.sessions.size(), 1u) << c.name;
-        EXPECT_EQ(stats.sessions[0], (SessionRecord{start, f.clock.now_ms(), *c.recorded, c.pomodoro ? "pomodoro" : "quick", 2,
-                                                    c.completed}))
+        EXPECT_EQ(
+            stats.sessions[0],
+            (SessionRecord{start, f.clock.now_ms(), *c.recorded, c.pomodoro ? "pomodoro" : "quick", 2, c.completed}))
             << c.name;
         EXPECT_EQ(stats.total_focus_ms, *c.recorded);
         EXPECT_EQ(stats.last_session_end_ms, f.clock.now_ms());
@@ -189,8 +199,13 @@ TEST(StopSession, ScheduledSessionHoldsOffItsSchedule)
     for (const char* kind : {"scheduled", "quick", "pomodoro"}) {
         CoreFixture f;
         f.core->session.with([&](SessionInfo& s) {
-            s = SessionInfo{.running = true, .kind = kind, .phase = "focus", .startedAtMs = 1,
-                            .phaseStartedMs = 1, .endsAtMs = 777, .cycle = 1};
+            s = SessionInfo{.running = true,
+                            .kind = kind,
+                            .phase = "focus",
+                            .startedAtMs = 1,
+                            .phaseStartedMs = 1,
+                            .endsAtMs = 777,
+                            .cycle = 1};
         });
         f.core->stop_session();
         EXPECT_EQ(f.core->scheduled_until.copy(), std::string(kind) == "scheduled" ? 777u : 0u) << kind;
@@ -205,7 +220,8 @@ TEST(RecordSession, KeepsTheNewestTwoThousand)
             s.sessions.push_back({i, i, 1, "quick", 0, false});
         s.total_focus_ms = 5;
     });
-    SessionInfo ended{.running = false, .kind = "quick", .phase = "focus", .startedAtMs = 9, .focusAccumMs = 60'000, .focusMin = 1};
+    SessionInfo ended{
+        .running = false, .kind = "quick", .phase = "focus", .startedAtMs = 9, .focusAccumMs = 60'000, .focusMin = 1};
     auto outcome = f.core->record_session(ended);
     EXPECT_EQ(outcome, (LevelChange{0, 0}));
     Stats s = f.core->stats.copy();
@@ -219,8 +235,14 @@ TEST(RecordSession, KeepsTheNewestTwoThousand)
 TEST(UnfinishedSession, RecordsAnExpiredUncleanSession)
 {
     const std::uint64_t start = 1'700'000'000'000;
-    const SessionInfo quick{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = start,
-                            .phaseStartedMs = start, .endsAtMs = start + 30 * kMinuteMs, .focusMin = 30, .cycle = 1};
+    const SessionInfo quick{.running = true,
+                            .kind = "quick",
+                            .phase = "focus",
+                            .startedAtMs = start,
+                            .phaseStartedMs = start,
+                            .endsAtMs = start + 30 * kMinuteMs,
+                            .focusMin = 30,
+                            .cycle = 1};
     SessionInfo pause = quick;
     pause.kind = "pomodoro";
     pause.phase = "break";
@@ -235,11 +257,15 @@ TEST(UnfinishedSession, RecordsAnExpiredUncleanSession)
         std::uint64_t end;
     };
     const Case cases[] = {
-        {"crashed 10 min in", quick, false, start + 60 * kMinuteMs, start + 10 * kMinuteMs, 10 * kMinuteMs, start + 10 * kMinuteMs},
-        {"marker written after the end", quick, false, start + 60 * kMinuteMs, start + 45 * kMinuteMs, 30 * kMinuteMs, start + 30 * kMinuteMs},
-        {"crashed in a break", pause, false, start + 60 * kMinuteMs, start + 28 * kMinuteMs, 25 * kMinuteMs, start + 28 * kMinuteMs},
+        {"crashed 10 min in", quick, false, start + 60 * kMinuteMs, start + 10 * kMinuteMs, 10 * kMinuteMs,
+         start + 10 * kMinuteMs},
+        {"marker written after the end", quick, false, start + 60 * kMinuteMs, start + 45 * kMinuteMs, 30 * kMinuteMs,
+         start + 30 * kMinuteMs},
+        {"crashed in a break", pause, false, start + 60 * kMinuteMs, start + 28 * kMinuteMs, 25 * kMinuteMs,
+         start + 28 * kMinuteMs},
         {"clean exit", quick, true, start + 60 * kMinuteMs, start + 10 * kMinuteMs, std::nullopt, 0},
-        {"not yet ended (resumed instead)", quick, false, start + 29 * kMinuteMs, start + 10 * kMinuteMs, std::nullopt, 0},
+        {"not yet ended (resumed instead)", quick, false, start + 29 * kMinuteMs, start + 10 * kMinuteMs, std::nullopt,
+         0},
         {"crashed after 9 s", quick, false, start + 60 * kMinuteMs, start + 9'000, std::nullopt, 0},
         {"not running", SessionInfo{}, false, start + 60 * kMinuteMs, start, std::nullopt, 0},
     };

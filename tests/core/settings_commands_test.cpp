@@ -75,12 +75,9 @@ TEST_F(SettingsCommandsTest, StrictModeMatrix)
         bool strict_off_refused;
     };
     const Case cases[] = {
-        {true, true, "focus", true, true},
-        {true, true, "break", true, false},
-        {true, false, "", false, false},
+        {true, true, "focus", true, true},    {true, true, "break", true, false}, {true, false, "", false, false},
         {false, true, "focus", false, true}, // strict mode already off: still refused
-        {false, true, "break", false, false},
-        {false, false, "", false, false},
+        {false, true, "break", false, false}, {false, false, "", false, false},
     };
     for (const Case& c : cases) {
         std::string where = std::string(c.strict ? "strict " : "") + (c.running ? "running " : "") + c.phase;
@@ -92,8 +89,9 @@ TEST_F(SettingsCommandsTest, StrictModeMatrix)
         f.set_session(c.running, c.phase);
 
         auto hosts_off = set_hosts_mode(*f.core, false);
-        EXPECT_EQ(error_of(hosts_off), c.hosts_off_refused
-                      ? "Strict mode: extra protection can't be turned off during a session" : "") << where;
+        EXPECT_EQ(error_of(hosts_off),
+                  c.hosts_off_refused ? "Strict mode: extra protection can't be turned off during a session" : "")
+            << where;
         EXPECT_EQ(f.settings().hostsMode, c.hosts_off_refused) << where;
         EXPECT_TRUE(set_hosts_mode(*f.core, true)) << where;
         EXPECT_TRUE(f.settings().hostsMode);

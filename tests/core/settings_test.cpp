@@ -93,7 +93,8 @@ TEST(Settings, InvalidFilesGiveDefaultsAndAreKeptAside)
         "{\"language\":\"en\",\"language\":\"tr\"}",
         "{\"schedules\":[{\"id\":\"s\",\"name\":\"n\",\"days\":[],\"start\":\"a\",\"end\":\"b\",\"profileId\":\"p\"}]}",
         "{\"profiles\":[{\"customApps\":[{\"id\":\"a\",\"name\":\"b\"}]}]}",
-        "{\"schedules\":[{\"id\":\"s\",\"name\":\"n\",\"days\":[7,256],\"start\":\"a\",\"end\":\"b\",\"profileId\":\"p\",\"enabled\":true}]}",
+        "{\"schedules\":[{\"id\":\"s\",\"name\":\"n\",\"days\":[7,256],\"start\":\"a\",\"end\":\"b\",\"profileId\":"
+        "\"p\",\"enabled\":true}]}",
         "[[],\"default\",false,false,true,\"tr\",\"system\",\"\",[],false,\"Dino\",0,true,\"background\",false,1]",
         "{\"profiles\":null}",
         "{\"theme\":1}",
@@ -117,12 +118,14 @@ TEST(Settings, ValidOddities)
         {" {\"profiles\":[]} \n\n ", [](const Settings& s) { EXPECT_EQ(s.profiles, Settings::defaults().profiles); }},
         {"{\"profiles\":[{\"id\":\"a\"},{\"id\":\"b\"}],\"activeProfile\":\"c\"}",
          [](const Settings& s) { EXPECT_EQ(s.activeProfile, "a"); }},
-        {"{\"dinoSeenStage\":3}", [](const Settings& s) {
+        {"{\"dinoSeenStage\":3}",
+         [](const Settings& s) {
              EXPECT_EQ(s.dinoSeenLevel, 3);
              EXPECT_EQ(s.to_text().find("dinoSeenStage"), std::string::npos);
              EXPECT_NE(s.to_text().find("\"dinoSeenLevel\": 3"), std::string::npos);
          }},
-        {"{\"profiles\":[{}]}", [](const Settings& s) {
+        {"{\"profiles\":[{}]}",
+         [](const Settings& s) {
              ASSERT_EQ(s.profiles.size(), 1u);
              EXPECT_EQ(s.profiles[0], Profile{});
              EXPECT_EQ(s.activeProfile, "");
@@ -140,7 +143,8 @@ TEST(Settings, ValidOddities)
              ASSERT_EQ(s.schedules.size(), 1u);
              EXPECT_EQ(s.schedules[0].days, std::vector<std::uint8_t>{9});
          }},
-        {"[[[\"p\",\"Pe\",[],[[\"a\",\"b\",\"c.exe\"]],[],[\"x.com\"]]],\"p\",true]", [](const Settings& s) {
+        {"[[[\"p\",\"Pe\",[],[[\"a\",\"b\",\"c.exe\"]],[],[\"x.com\"]]],\"p\",true]",
+         [](const Settings& s) {
              EXPECT_EQ(s.profiles[0].name, "Pe");
              EXPECT_EQ(s.profiles[0].customApps[0].exe, "c.exe");
              EXPECT_EQ(s.profiles[0].customSites, std::vector<std::string>{"x.com"});

@@ -29,13 +29,16 @@ struct Startup {
     std::shared_ptr<Core> start(std::optional<std::vector<std::string>> hosts = std::nullopt)
     {
         Services services{.clock = &clock, .notifier = &notifier, .events = &events};
-        services.write_extension_folders = [this](const std::filesystem::path& d)
-            -> std::expected<std::filesystem::path, std::string> {
+        services.write_extension_folders
+            = [this](const std::filesystem::path& d) -> std::expected<std::filesystem::path, std::string> {
             ++folders_written;
             return d / "extension";
         };
-        auto core = start_core({.data_dir = data_dir, .services = services, .exe_path = "/opt/v/vornelix",
-                                .pid = 4242, .hosts_block = std::move(hosts)});
+        auto core = start_core({.data_dir = data_dir,
+                                .services = services,
+                                .exe_path = "/opt/v/vornelix",
+                                .pid = 4242,
+                                .hosts_block = std::move(hosts)});
         EXPECT_TRUE(core);
         if (!core)
             return nullptr;
@@ -97,11 +100,19 @@ TEST(Startup, ResumesOnlyARunningUncleanSessionWhoseEndIsAhead)
     for (const Case& c : cases) {
         Startup s;
         std::uint64_t now = s.clock.now_ms();
-        GuardState previous{
-            .session = {.running = c.running, .kind = "pomodoro", .phase = "focus", .startedAtMs = now - 60'000,
-                        .phaseStartedMs = now - 60'000, .endsAtMs = now + c.ends_in_ms, .focusMin = 25,
-                        .breakMin = 5, .cycle = 1},
-            .strict = true, .pid = 1, .exe = "old", .cleanExit = c.clean_exit};
+        GuardState previous{.session = {.running = c.running,
+                                        .kind = "pomodoro",
+                                        .phase = "focus",
+                                        .startedAtMs = now - 60'000,
+                                        .phaseStartedMs = now - 60'000,
+                                        .endsAtMs = now + c.ends_in_ms,
+                                        .focusMin = 25,
+                                        .breakMin = 5,
+                                        .cycle = 1},
+                            .strict = true,
+                            .pid = 1,
+                            .exe = "old",
+                            .cleanExit = c.clean_exit};
         write_session_json(s.dir.path(), previous);
         auto core = s.start();
         SessionInfo live = core->session.copy();
@@ -123,10 +134,18 @@ TEST(Startup, RecordsACrashedSessionWhoseEndHasPassed)
 {
     Startup s;
     std::uint64_t now = s.clock.now_ms();
-    GuardState previous{.session = {.running = true, .kind = "quick", .phase = "focus",
-                                    .startedAtMs = now - 3'600'000, .phaseStartedMs = now - 3'600'000,
-                                    .endsAtMs = now - 1'800'000, .focusMin = 30, .cycle = 1},
-                        .strict = false, .pid = 1, .exe = "old", .cleanExit = false};
+    GuardState previous{.session = {.running = true,
+                                    .kind = "quick",
+                                    .phase = "focus",
+                                    .startedAtMs = now - 3'600'000,
+                                    .phaseStartedMs = now - 3'600'000,
+                                    .endsAtMs = now - 1'800'000,
+                                    .focusMin = 30,
+                                    .cycle = 1},
+                        .strict = false,
+                        .pid = 1,
+                        .exe = "old",
+                        .cleanExit = false};
     write_session_json(s.dir.path(), previous);
     auto core = s.start();
     EXPECT_FALSE(core->session.copy().running);

@@ -46,9 +46,12 @@ TEST(StatsFile, ReaderCases)
     const Case cases[] = {
         // Totals derive from the sessions when absent or zero; a non-zero total stays.
         {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":50,"focus_ms":10,"kind":"quick"},)"
-         R"({"start_ms":1,"end_ms":40,"focus_ms":20,"kind":"quick"}]})", true, 30, 50},
-        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":50,"focus_ms":10,"kind":"quick"}],"total_focus_ms":0,"last_session_end_ms":0})", true, 10, 50},
-        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":50,"focus_ms":10,"kind":"quick"}],"total_focus_ms":5000})", true, 5000, 50},
+         R"({"start_ms":1,"end_ms":40,"focus_ms":20,"kind":"quick"}]})",
+         true, 30, 50},
+        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":50,"focus_ms":10,"kind":"quick"}],"total_focus_ms":0,"last_session_end_ms":0})",
+         true, 10, 50},
+        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":50,"focus_ms":10,"kind":"quick"}],"total_focus_ms":5000})",
+         true, 5000, 50},
         {R"({"events":[],"sessions":[]})", true, 0, 0},
         {R"( {"events":[],"sessions":[],"extra":1} )", true, 0, 0},
         // Arrays by position, a session array stopping after four values.
@@ -62,7 +65,8 @@ TEST(StatsFile, ReaderCases)
         {R"({"events":[],"sessions":[],"total_focus_ms":-1})", false, 0, 0},
         {R"({"events":[],"sessions":[],"total_focus_ms":1.5})", false, 0, 0},
         {R"({"events":[],"sessions":[],"total_focus_ms":18446744073709551616})", false, 0, 0},
-        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":2,"focus_ms":3,"kind":"quick","blocks":4294967296}]})", false, 0, 0},
+        {R"({"events":[],"sessions":[{"start_ms":1,"end_ms":2,"focus_ms":3,"kind":"quick","blocks":4294967296}]})",
+         false, 0, 0},
         {R"({"events":[],"events":[],"sessions":[]})", false, 0, 0},
         {R"({"events":[],"sessions":[]} x)", false, 0, 0},
         {R"([[]])", false, 0, 0},
@@ -90,7 +94,8 @@ TEST(StatsFile, UnreadableFileIsKeptAsideNotLost)
     EXPECT_EQ(Stats::load(dir / "stats.json"), Stats{});
     EXPECT_FALSE(std::filesystem::exists(dir / "stats.json"));
 
-    const char* broken = R"({"events":[],"sessions":[{"start_ms":1,"end_ms":2,"focus_ms":9000000}],"total_focus_ms":9000000})";
+    const char* broken
+        = R"({"events":[],"sessions":[{"start_ms":1,"end_ms":2,"focus_ms":9000000}],"total_focus_ms":9000000})";
     write_text(dir / "stats.json", broken);
     EXPECT_EQ(Stats::load(dir / "stats.json"), Stats{});
     EXPECT_EQ(read_text(dir / "stats.json.broken"), broken);
@@ -118,8 +123,8 @@ TEST(BlockedEvent, RecordsPlausibleNamesOnly)
     on_blocked_event(*f.core, R"({"name":"No Kind"})");
     on_blocked_event(*f.core, R"({"name":"Odd","kind":""})");
     EXPECT_EQ(f.core->stats.copy().events,
-              (std::vector<BlockEvent>{{1234, "app", "Steam"}, {1234, "site", "youtube.com"},
-                                       {1234, "app", "No Kind"}, {1234, "", "Odd"}}));
+              (std::vector<BlockEvent>{
+                  {1234, "app", "Steam"}, {1234, "site", "youtube.com"}, {1234, "app", "No Kind"}, {1234, "", "Odd"}}));
     f.clock.set(1234 + StatsPace::kGapMs);
     flush_stats(*f.core, Flush::when_due);
     EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 4u);
@@ -127,8 +132,11 @@ TEST(BlockedEvent, RecordsPlausibleNamesOnly)
     std::filesystem::remove(f.core->stats_path);
     const std::string long_name(254, 'a');
     for (std::string payload : {
-             std::string(R"({"name":"","kind":"app"})"), std::string(R"({"kind":"app"})"),
-             std::string(R"({"name":5,"kind":"app"})"), std::string("[1,2]"), std::string("not json"),
+             std::string(R"({"name":"","kind":"app"})"),
+             std::string(R"({"kind":"app"})"),
+             std::string(R"({"name":5,"kind":"app"})"),
+             std::string("[1,2]"),
+             std::string("not json"),
              R"({"name":")" + long_name + R"(","kind":"app"})",
              std::string(R"({"name":"   ","kind":"app"})"),
              std::string(R"({"name":"bad\nname","kind":"app"})"),
@@ -210,8 +218,9 @@ TEST(StatsView, SevenLocalDatesAndTotals)
     EXPECT_EQ(v.blocksToday, 1u);
     EXPECT_EQ(v.blocksTotal, 3u);
     EXPECT_EQ(v.topBlocked, (std::vector<TopBlockedEntry>{{"x.com", "site", 2}, {"Steam", "app", 1}}));
-    EXPECT_EQ(dump_compact(to_json(v)).substr(0, 120),
-              R"({"todayFocusMs":700,"weekFocusMs":800,"totalFocusMs":1000000,"sessionsTotal":4,"blocksToday":1,"blocksTotal":3,"days":[{)");
+    EXPECT_EQ(
+        dump_compact(to_json(v)).substr(0, 120),
+        R"({"todayFocusMs":700,"weekFocusMs":800,"totalFocusMs":1000000,"sessionsTotal":4,"blocksToday":1,"blocksTotal":3,"days":[{)");
 }
 
 TEST(StatsView, EmptyStatisticsStillHaveSevenDays)
@@ -253,8 +262,9 @@ TEST(StatsView, DaylightSavingChangeNeitherRepeatsNorSkipsADate)
     std::vector<std::string> dates;
     for (const DayStat& d : v.days)
         dates.push_back(d.date);
-    EXPECT_EQ(dates, (std::vector<std::string>{"2026-03-24", "2026-03-25", "2026-03-26", "2026-03-27",
-                                               "2026-03-28", "2026-03-29", "2026-03-30"}));
+    EXPECT_EQ(dates,
+              (std::vector<std::string>{"2026-03-24", "2026-03-25", "2026-03-26", "2026-03-27", "2026-03-28",
+                                        "2026-03-29", "2026-03-30"}));
     EXPECT_EQ(v.days[5].focusMs, 500u);
 }
 

@@ -25,7 +25,8 @@ TEST(PetFile, DefaultWritesSixLines)
 {
     TempDir dir;
     PetState::defaults().save(dir / "pet.json");
-    EXPECT_EQ(read_text(dir / "pet.json"), "{\n  \"equipped\": {\n    \"face\": \"glasses_round\"\n  },\n  \"color\": \"blue\"\n}");
+    EXPECT_EQ(read_text(dir / "pet.json"),
+              "{\n  \"equipped\": {\n    \"face\": \"glasses_round\"\n  },\n  \"color\": \"blue\"\n}");
     PetState bare{.color = "teal", .equipped = {}};
     bare.save(dir / "pet.json");
     EXPECT_EQ(read_text(dir / "pet.json"), "{\n  \"equipped\": {},\n  \"color\": \"teal\"\n}");
@@ -94,8 +95,8 @@ TEST(PetView, HidesWhatIsNotValid)
     // A hand-edited slot shows, but the item isn't worn in its own slot.
     EXPECT_EQ(v.equipped, (std::map<std::string, std::string>{{"head", "glasses_round"}}));
     EXPECT_FALSE(v.items[0].equipped);
-    const std::string start =
-        R"({"color":"blue","equipped":{"head":"glasses_round"},"items":[{"id":"glasses_round","slot":"face","level":1,"unlocked":true,"equipped":false},)";
+    const std::string start
+        = R"({"color":"blue","equipped":{"head":"glasses_round"},"items":[{"id":"glasses_round","slot":"face","level":1,"unlocked":true,"equipped":false},)";
     EXPECT_EQ(dump_compact(to_json(v)).substr(0, start.size()), start);
 }
 

@@ -67,7 +67,9 @@ int main(int argc, char** argv)
         std::cerr << "no free bridge port\n";
         return 1;
     }
-    print({{"type", "ready"}, {"port", bridge->port.load()}, {"extension", folder->string()},
+    print({{"type", "ready"},
+           {"port", bridge->port.load()},
+           {"extension", folder->string()},
            {"firefoxExtension", (std::filesystem::path(argv[1]) / "extension-firefox").string()}});
 
     std::string line;

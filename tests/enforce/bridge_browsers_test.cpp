@@ -17,6 +17,7 @@ TEST(BridgeBrowsers, DefaultNameTable)
 {
     struct Case {
         std::string id, want;
+        // clang-format off
     } cases[] = {
         {"MSEdgeHTM", "Microsoft Edge"},     {"FirefoxURL-308046B0AF4A39CB", "Firefox"},
         {"ChromeHTML", "Google Chrome"},     {"BraveHTML", "Brave"},
@@ -27,6 +28,7 @@ TEST(BridgeBrowsers, DefaultNameTable)
         {"chromium.desktop", "chromium.desktop"},
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(default_browser_name(c.id), c.want) << c.id;
 }
@@ -54,8 +56,9 @@ TEST(BridgeBrowsers, InstalledListSkipsMissingAndRepeatedPaths)
     add_installed_browser(list, "Gone", "C:/gone.exe", exists);
     add_installed_browser(list, "Edge (user)", "c:/EDGE/MSEDGE.exe", exists);
     add_installed_browser(list, "Other", "C:/Other/other.exe", exists);
-    EXPECT_EQ(list.installed, (std::vector<InstalledBrowser>{{"Edge (machine)", "C:/Edge/msedge.exe"},
-                                                             {"Other", "C:/Other/other.exe"}}));
+    EXPECT_EQ(
+        list.installed,
+        (std::vector<InstalledBrowser>{{"Edge (machine)", "C:/Edge/msedge.exe"}, {"Other", "C:/Other/other.exe"}}));
 }
 
 struct XdgFixture {
@@ -86,9 +89,11 @@ TEST(BridgeBrowsers, XdgDefaultAndInstalledBrowsers)
     XdgFixture f;
     fs::path chromium = f.program("chromium");
     fs::path firefox = f.program("firefox-esr");
-    write_text(f.places.config_home / "mimeapps.list",
-               "[Added Associations]\nx-scheme-handler/https=other.desktop;\n"
-               "[Default Applications]\ntext/html=chromium.desktop\nx-scheme-handler/https=firefox-esr.desktop;chromium.desktop;\n");
+    write_text(
+        f.places.config_home / "mimeapps.list",
+        "[Added Associations]\nx-scheme-handler/https=other.desktop;\n"
+        "[Default "
+        "Applications]\ntext/html=chromium.desktop\nx-scheme-handler/https=firefox-esr.desktop;chromium.desktop;\n");
     write_text(f.dir / "usr-share" / "applications" / "mimeapps.list",
                "[Default Applications]\nx-scheme-handler/https=chromium.desktop\n");
 
@@ -96,23 +101,28 @@ TEST(BridgeBrowsers, XdgDefaultAndInstalledBrowsers)
               "[Desktop Entry]\nType=Application\nName[tr]=Krom\nName=Chromium\nExec=chromium %U\n"
               "Categories=Network;WebBrowser;\n[Desktop Action new-window]\nName=New Window\nExec=other\n");
     f.desktop(f.dir / "usr-share", "firefox-esr.desktop",
-              "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=\"" + firefox.string() + "\" %u\n"
-              "MimeType=text/html;x-scheme-handler/https;\n");
+              "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=\"" + firefox.string()
+                  + "\" %u\n"
+                    "MimeType=text/html;x-scheme-handler/https;\n");
     // The same program under another id is listed once.
     f.desktop(f.dir / "usr-local-share", "chromium-copy.desktop",
-              "[Desktop Entry]\nType=Application\nName=Chromium Copy\nExec=" + chromium.string() + "\nCategories=WebBrowser;\n");
+              "[Desktop Entry]\nType=Application\nName=Chromium Copy\nExec=" + chromium.string()
+                  + "\nCategories=WebBrowser;\n");
     // Not browsers, hidden, or with a program that is gone.
-    f.desktop(f.dir / "usr-share", "editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=chromium\nCategories=Utility;\n");
-    f.desktop(f.dir / "usr-share", "gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone %U\nCategories=WebBrowser;\n");
-    f.desktop(f.dir / "usr-share", "vivaldi.desktop", "[Desktop Entry]\nType=Application\nName=Vivaldi\nExec=chromium\nCategories=WebBrowser;\n");
+    f.desktop(f.dir / "usr-share", "editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=chromium\nCategories=Utility;\n");
+    f.desktop(f.dir / "usr-share", "gone.desktop",
+              "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone %U\nCategories=WebBrowser;\n");
+    f.desktop(f.dir / "usr-share", "vivaldi.desktop",
+              "[Desktop Entry]\nType=Application\nName=Vivaldi\nExec=chromium\nCategories=WebBrowser;\n");
     // The user's own file of the same id hides the system's.
     f.desktop(f.dir / "data", "vivaldi.desktop", "[Desktop Entry]\nType=Application\nName=Vivaldi\nHidden=true\n");
 
     BrowserList list = detect_browsers(f.places);
     EXPECT_EQ(list.defaultProgId, "firefox-esr.desktop");
     EXPECT_EQ(list.defaultName, "Firefox");
-    EXPECT_EQ(list.installed, (std::vector<InstalledBrowser>{{"Chromium", chromium.string()},
-                                                             {"Firefox ESR", firefox.string()}}));
+    EXPECT_EQ(list.installed,
+              (std::vector<InstalledBrowser>{{"Chromium", chromium.string()}, {"Firefox ESR", firefox.string()}}));
 }
 
 // Snap and Flatpak browsers start through a runner: the runner is not the
@@ -132,9 +142,11 @@ TEST(BridgeBrowsers, LaunchOfAnExecLine)
         {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/firefox_firefox.desktop /snap/bin/firefox %u",
          BrowserLaunch{"/snap/bin/firefox", {}}},
         {"/usr/bin/snap run chromium %U", BrowserLaunch{"/snap/bin/chromium", {}}},
-        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=firefox --file-forwarding org.mozilla.firefox @@u %u @@",
+        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=firefox --file-forwarding org.mozilla.firefox "
+         "@@u %u @@",
          BrowserLaunch{"/usr/bin/flatpak run org.mozilla.firefox", {"/usr/bin/flatpak", "run", "org.mozilla.firefox"}}},
-        {"flatpak run com.brave.Browser", BrowserLaunch{flatpak + " run com.brave.Browser", {flatpak, "run", "com.brave.Browser"}}},
+        {"flatpak run com.brave.Browser",
+         BrowserLaunch{flatpak + " run com.brave.Browser", {flatpak, "run", "com.brave.Browser"}}},
         {"env GDK_BACKEND=x11 chromium", BrowserLaunch{chromium, {}}},
         {"flatpak run", std::nullopt},
         {"env A=1", std::nullopt},
@@ -175,8 +187,11 @@ TEST(BridgeBrowsers, SnapAndFlatpakBrowsersAreEntriesOfTheirOwn)
               }));
     EXPECT_EQ(to_json(list).dump(),
               "{\"defaultProgId\":\"google-chrome.desktop\",\"defaultName\":\"Google Chrome\",\"installed\":["
-              "{\"name\":\"Brave\",\"path\":\"" + flatpak + " run com.brave.Browser\"},"
-              "{\"name\":\"Firefox\",\"path\":\"" + flatpak + " run org.mozilla.firefox\"}]}");
+              "{\"name\":\"Brave\",\"path\":\""
+                  + flatpak
+                  + " run com.brave.Browser\"},"
+                    "{\"name\":\"Firefox\",\"path\":\""
+                  + flatpak + " run org.mozilla.firefox\"}]}");
 }
 
 TEST(BridgeBrowsers, NothingFoundGivesEmptyFields)

@@ -45,9 +45,17 @@ TEST(BridgeExtensionFiles, BothFoldersHoldTheElevenFiles)
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(*written, data.path() / "nested" / "extension");
 
-    const std::vector<std::string> want{
-        "README.txt", "_locales/en/messages.json", "_locales/tr/messages.json", "background.js", "blocked.html",
-        "blocked.js", "icons/icon128.png", "icons/icon16.png", "icons/icon32.png", "icons/icon48.png", "manifest.json"};
+    const std::vector<std::string> want{"README.txt",
+                                        "_locales/en/messages.json",
+                                        "_locales/tr/messages.json",
+                                        "background.js",
+                                        "blocked.html",
+                                        "blocked.js",
+                                        "icons/icon128.png",
+                                        "icons/icon16.png",
+                                        "icons/icon32.png",
+                                        "icons/icon48.png",
+                                        "manifest.json"};
     for (const char* folder : {"extension", "extension-firefox"}) {
         fs::path root = data.path() / "nested" / folder;
         EXPECT_EQ(files_under(root), want) << folder;
@@ -86,9 +94,9 @@ TEST(BridgeExtensionFiles, OnlyMissingOrChangedFilesAreWritten)
     fs::path firefox = data.path() / "extension-firefox";
     std::string same_size(kSharedExtensionFiles.front().bytes);
     same_size[0] = same_size[0] == 'x' ? 'y' : 'x';
-    write_text(chromium / "background.js", same_size);       // one byte differs, same length
-    write_text(firefox / "manifest.json", "{}");             // shorter
-    fs::remove(chromium / "icons" / "icon16.png");           // gone
+    write_text(chromium / "background.js", same_size); // one byte differs, same length
+    write_text(firefox / "manifest.json", "{}");       // shorter
+    fs::remove(chromium / "icons" / "icon16.png");     // gone
     fs::last_write_time(chromium / "background.js", old);
     fs::last_write_time(firefox / "manifest.json", old);
 

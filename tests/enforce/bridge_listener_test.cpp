@@ -14,7 +14,8 @@ namespace {
 
 const std::string kRefused = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 const std::string kAllowed = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 32\r\n"
-                             "Connection: close\r\n\r\n" + kBridgeToken;
+                             "Connection: close\r\n\r\n"
+    + kBridgeToken;
 
 TEST(BridgeHeaders, FindRawHeaderTable)
 {
@@ -24,8 +25,8 @@ TEST(BridgeHeaders, FindRawHeaderTable)
         {"GET /pair HTTP/1.1\r\nX-Quor-Extension: 1\r\n\r\n", "x-quor-extension", "1"},
         {"GET / HTTP/1.1\r\nx-QUOR-EXTENSION:\t 1 \r\n", "x-quor-extension", "1"},
         {"GET / HTTP/1.1\r\n  Origin  : chrome-extension://abc \r\n", "origin", "chrome-extension://abc"},
-        {"GET / HTTP/1.1\r\nOrigin:\r\nOrigin: second\r\n", "origin", ""},    // the first line wins
-        {"GET / HTTP/1.1\r\nHost: a:1:2\r\n", "host", "a:1:2"},              // value after the first colon
+        {"GET / HTTP/1.1\r\nOrigin:\r\nOrigin: second\r\n", "origin", ""}, // the first line wins
+        {"GET / HTTP/1.1\r\nHost: a:1:2\r\n", "host", "a:1:2"},            // value after the first colon
         {"GET / HTTP/1.1\nOrigin: lf-only\nX: y", "origin", "lf-only"},
         {"GET / HTTP/1.1\r\nX: y\r\nOrigin: last-line-no-lf", "origin", "last-line-no-lf"},
         {"GET / HTTP/1.1\r\n\r\nOrigin: after-the-header", "origin", "after-the-header"},
@@ -66,20 +67,29 @@ TEST(BridgePairing, AnswersAreByteExact)
         {"value 01", pairing_request(port, {"X-Quor-Extension: 01"}), kRefused},
         {"value 1,1", pairing_request(port, {"X-Quor-Extension: 1,1"}), kRefused},
         {"no header, extension origin", pairing_request(port, {"Origin: chrome-extension://abcdef"}), kRefused},
-        {"chrome extension origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin: chrome-extension://abc"}), kAllowed},
-        {"firefox extension origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin: moz-extension://x-y"}), kAllowed},
+        {"chrome extension origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin: chrome-extension://abc"}),
+         kAllowed},
+        {"firefox extension origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin: moz-extension://x-y"}),
+         kAllowed},
         {"web page origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin: https://example.com"}), kRefused},
-        {"scheme in other case", pairing_request(port, {"X-Quor-Extension: 1", "Origin: Chrome-Extension://abc"}), kRefused},
+        {"scheme in other case", pairing_request(port, {"X-Quor-Extension: 1", "Origin: Chrome-Extension://abc"}),
+         kRefused},
         {"origin null", pairing_request(port, {"X-Quor-Extension: 1", "Origin: null"}), kRefused},
         {"empty origin", pairing_request(port, {"X-Quor-Extension: 1", "Origin:"}), kAllowed},
         {"GET /pairing", pairing_request(port, {"X-Quor-Extension: 1"}, "GET /pairing HTTP/1.1"), kAllowed},
         {"GET /pair?x", pairing_request(port, {"X-Quor-Extension: 1"}, "GET /pair?x HTTP/1.1"), kAllowed},
-        {"localhost host", "GET /pair HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\nX-Quor-Extension: 1\r\n\r\n", kAllowed},
-        {"rebound domain host", "GET /pair HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\nX-Quor-Extension: 1\r\n\r\n", kRefused},
-        {"other port in host", "GET /pair HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\nX-Quor-Extension: 1\r\n\r\n", kRefused},
+        {"localhost host",
+         "GET /pair HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\nX-Quor-Extension: 1\r\n\r\n", kAllowed},
+        {"rebound domain host",
+         "GET /pair HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\nX-Quor-Extension: 1\r\n\r\n",
+         kRefused},
+        {"other port in host",
+         "GET /pair HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\nX-Quor-Extension: 1\r\n\r\n",
+         kRefused},
         {"host without port", "GET /pair HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Quor-Extension: 1\r\n\r\n", kRefused},
         {"no host", "GET /pair HTTP/1.1\r\nX-Quor-Extension: 1\r\n\r\n", kRefused},
-        {"two requests, one answer", pairing_request(port, {"X-Quor-Extension: 1"}) + pairing_request(port, {"X-Quor-Extension: 1"}), kAllowed},
+        {"two requests, one answer",
+         pairing_request(port, {"X-Quor-Extension: 1"}) + pairing_request(port, {"X-Quor-Extension: 1"}), kAllowed},
         {"POST /pair: no answer", pairing_request(port, {"X-Quor-Extension: 1"}, "POST /pair HTTP/1.1"), ""},
         {"get /pair: no answer", pairing_request(port, {"X-Quor-Extension: 1"}, "get /pair HTTP/1.1"), ""},
     };

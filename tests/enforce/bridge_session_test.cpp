@@ -27,8 +27,9 @@ std::string upgrade_request(std::string target, std::vector<std::string> headers
 
 std::vector<std::string> standard_headers(std::string origin = kOrigin, std::uint16_t port = 47821)
 {
-    std::vector<std::string> headers{"Host: 127.0.0.1:" + std::to_string(port), "Connection: Upgrade", "Upgrade: websocket",
-                                      "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
+    std::vector<std::string> headers{"Host: 127.0.0.1:" + std::to_string(port), "Connection: Upgrade",
+                                     "Upgrade: websocket", "Sec-WebSocket-Version: 13",
+                                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
     if (!origin.empty())
         headers.push_back("Origin: " + origin);
     return headers;
@@ -49,6 +50,7 @@ TEST(BridgeUpgrade, DecisionTable)
         std::string name;
         std::string raw;
         BridgeVerdict want;
+        // clang-format off
     } cases[] = {
         {"extension with token", upgrade_request(kTarget, std_headers), BridgeVerdict::accept},
         {"any path", upgrade_request("/x/y?token=" + kBridgeToken, std_headers), BridgeVerdict::accept},
@@ -81,6 +83,7 @@ TEST(BridgeUpgrade, DecisionTable)
         {"incomplete", upgrade_request(kTarget, std_headers).substr(0, 40), BridgeVerdict::no_answer},
         {"not HTTP", "hello\r\n\r\n", BridgeVerdict::no_answer},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(judge_bridge_request(c.raw, kBridgeToken, 47821), c.want) << c.name;
 }
@@ -95,8 +98,9 @@ TEST(BridgeUpgrade, RefusalIsThe34BytesAndNothingIsRegistered)
     }
     EXPECT_EQ(kBridgeRefusal.size(), 34u);
     RawClient broken(running.port());
-    broken.send(upgrade_request(kTarget, replaced(standard_headers(kOrigin, running.port()), "Sec-WebSocket-Version",
-                                                  "Sec-WebSocket-Version: 8")));
+    broken.send(upgrade_request(
+        kTarget,
+        replaced(standard_headers(kOrigin, running.port()), "Sec-WebSocket-Version", "Sec-WebSocket-Version: 8")));
     EXPECT_EQ(broken.read_until_closed(), "") << "a failed RFC 6455 check gets no answer";
     EXPECT_TRUE(running.bridge->clients.copy().empty());
     EXPECT_TRUE(running.events.names().empty());
@@ -134,7 +138,8 @@ TEST(BridgeSession, RegistrationSendsTheStateAndAnnouncesTheClient)
 
     WsClient first(running.port(), kTarget, kOrigin);
     ASSERT_TRUE(first.ok());
-    EXPECT_EQ(first.next_text(), R"({"domains":["a.example","b\"q.example"],"endsAtMs":0,"focus":false,"type":"state"})");
+    EXPECT_EQ(first.next_text(),
+              R"({"domains":["a.example","b\"q.example"],"endsAtMs":0,"focus":false,"type":"state"})");
     EXPECT_TRUE(eventually([&] { return running.events.names() == std::vector<std::string>{"bridge-changed"}; }));
     auto clients = running.bridge->clients.copy();
     ASSERT_EQ(clients.size(), 1u);
@@ -154,7 +159,8 @@ TEST(BridgeSession, RegistrationSendsTheStateAndAnnouncesTheClient)
         f.endsAtMs = 1'700'000'600'000;
     });
     broadcast_bridge_state(*running.bridge);
-    const std::string want = R"({"domains":["a.example","b\"q.example"],"endsAtMs":1700000600000,"focus":true,"type":"state"})";
+    const std::string want
+        = R"({"domains":["a.example","b\"q.example"],"endsAtMs":1700000600000,"focus":true,"type":"state"})";
     EXPECT_EQ(first.next_text(), want);
     EXPECT_EQ(second.next_text(), want);
     // A settings change broadcasts even when the domains stay the same.
@@ -204,7 +210,8 @@ TEST(BridgeSession, MessagesFromTheExtension)
     EXPECT_EQ(events[0].payload, "null");
     EXPECT_EQ(events[2].name, "blocked");
     EXPECT_EQ(events[2].payload, R"({"kind":"site","name":"example.com","ruleId":"example.com"})");
-    EXPECT_EQ(events[3].payload, R"({"kind":"site","name":"not-in-the-list.example","ruleId":"not-in-the-list.example"})");
+    EXPECT_EQ(events[3].payload,
+              R"({"kind":"site","name":"not-in-the-list.example","ruleId":"not-in-the-list.example"})");
     EXPECT_EQ(events[4].payload, R"({"kind":"site","name":"","ruleId":""})");
 }
 

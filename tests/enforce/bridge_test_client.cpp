@@ -80,7 +80,10 @@ RawClient::RawClient(std::uint16_t port) : impl_(std::make_unique<Impl>())
         throw std::runtime_error("connect failed");
 }
 
-RawClient::~RawClient() { close(); }
+RawClient::~RawClient()
+{
+    close();
+}
 
 void RawClient::close()
 {
@@ -106,9 +109,12 @@ std::optional<std::string> RawClient::read_until_closed(std::chrono::millisecond
     auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
         switch (impl_->read_some(got, end)) {
-        case ReadOutcome::data: continue;
-        case ReadOutcome::closed: return got;
-        case ReadOutcome::timed_out: return std::nullopt;
+        case ReadOutcome::data:
+            continue;
+        case ReadOutcome::closed:
+            return got;
+        case ReadOutcome::timed_out:
+            return std::nullopt;
         }
     }
 }
@@ -117,7 +123,8 @@ std::string RawClient::read_for(std::chrono::milliseconds limit)
 {
     std::string got;
     auto end = std::chrono::steady_clock::now() + limit;
-    while (impl_->read_some(got, end) == ReadOutcome::data) { }
+    while (impl_->read_some(got, end) == ReadOutcome::data) {
+    }
     return got;
 }
 
@@ -189,7 +196,10 @@ WsClient::~WsClient()
     impl_->io.poll();
 }
 
-bool WsClient::ok() const { return impl_->ok; }
+bool WsClient::ok() const
+{
+    return impl_->ok;
+}
 
 void WsClient::send_text(const std::string& text)
 {
@@ -229,8 +239,7 @@ bool WsClient::closed_by_server(std::chrono::milliseconds limit)
     return impl_->run_until([&] { return impl_->ended; }, limit);
 }
 
-std::string pairing_request(std::uint16_t port, const std::vector<std::string>& headers,
-                            std::string_view request_line)
+std::string pairing_request(std::uint16_t port, const std::vector<std::string>& headers, std::string_view request_line)
 {
     std::string request(request_line);
     request += "\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";

@@ -66,19 +66,24 @@ TEST(SessionMarker, ReaderCases)
     EXPECT_FALSE(marker->cleanExit);
     EXPECT_EQ(parse_session_json("{}"), GuardState{});
 
-    GuardState full{.session = {.running = true, .kind = "quick", .endsAtMs = 9}, .strict = true, .pid = 3,
-                    .exe = "C:\\P\\v.exe", .cleanExit = true};
+    GuardState full{.session = {.running = true, .kind = "quick", .endsAtMs = 9},
+                    .strict = true,
+                    .pid = 3,
+                    .exe = "C:\\P\\v.exe",
+                    .cleanExit = true};
     EXPECT_EQ(parse_session_json(dump_compact(to_json(full))), full);
 }
 
 TEST(GuardianPidFile, ParseCases)
 {
+    // clang-format off
     const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
         {"1234", 1234},       {" 1234\n", 1234},          {"+1234", 1234}, {"\t+7\r\n", 7},
         {"0", 0},             {"0012", 12},               {"4294967295", 4294967295u},
         {"4294967296", {}},   {"-1", {}},                 {"12a", {}},     {"", {}},
         {"+", {}},            {" ", {}},                  {"1 2", {}},     {"++1", {}},
     };
+    // clang-format on
     for (const auto& [text, pid] : cases)
         EXPECT_EQ(parse_guardian_pid(text), pid) << '"' << text << '"';
 }
@@ -199,7 +204,9 @@ struct GuardianLoopTest : ::testing::Test {
     std::vector<std::pair<int, std::uint64_t>> restarts;
     int passes = 0;
     bool saw_pid_file = false;
-    GuardState marker{.session = {.running = true, .endsAtMs = 1'020'500}, .strict = true, .pid = 42,
+    GuardState marker{.session = {.running = true, .endsAtMs = 1'020'500},
+                      .strict = true,
+                      .pid = 42,
                       .exe = "/opt/vornelix/vornelix"};
 
     void SetUp() override
@@ -296,9 +303,11 @@ TEST(GuardianProgram, RestartsAKilledProgramEightSecondsApart)
 
     auto control = make_process_control();
     SystemClock clock;
-    GuardState marker{.session = {.running = true, .kind = "quick", .phase = "focus",
-                                  .endsAtMs = clock.now_ms() + 12'500},
-                      .strict = true, .pid = static_cast<std::uint32_t>(*first), .exe = standin.string()};
+    GuardState marker{.session
+                      = {.running = true, .kind = "quick", .phase = "focus", .endsAtMs = clock.now_ms() + 12'500},
+                      .strict = true,
+                      .pid = static_cast<std::uint32_t>(*first),
+                      .exe = standin.string()};
     auto data = dir / "data";
     write_session_json(data, marker);
     auto guardian = linux_spawn::start(program, {"--guardian", data.string()}, linux_spawn::Detach::yes);
@@ -372,8 +381,14 @@ TEST(GuardianProgram, StrictSessionThroughTheCoreStartsTheCopy)
     services.clock = &clock;
     Settings settings = Settings::defaults();
     settings.strictMode = true;
-    Core core(CoreInit{.data_dir = f.dir / "data", .services = services, .watch = f.watch, .bridge = f.bridge,
-                       .settings = settings, .stats = {}, .pet = {}, .hosts_applied = {}});
+    Core core(CoreInit{.data_dir = f.dir / "data",
+                       .services = services,
+                       .watch = f.watch,
+                       .bridge = f.bridge,
+                       .settings = settings,
+                       .stats = {},
+                       .pet = {},
+                       .hosts_applied = {}});
     core.guard.with([&](GuardState& g) {
         g.strict = true;
         // This test process is "the program": alive, so never restarted.
@@ -381,8 +396,12 @@ TEST(GuardianProgram, StrictSessionThroughTheCoreStartsTheCopy)
         g.exe = make_process_control()->current_exe().value().string();
     });
     core.session.with([&](SessionInfo& s) {
-        s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = clock.now_ms(),
-                        .phaseStartedMs = clock.now_ms(), .endsAtMs = clock.now_ms() + 60'000};
+        s = SessionInfo{.running = true,
+                        .kind = "quick",
+                        .phase = "focus",
+                        .startedAtMs = clock.now_ms(),
+                        .phaseStartedMs = clock.now_ms(),
+                        .endsAtMs = clock.now_ms() + 60'000};
         core.set_session(s);
     });
     EXPECT_EQ(read_text(guardian_copy_path(core.data_dir)), read_text(program));

@@ -65,7 +65,8 @@ TEST_F(HostsApplyTest, TemporaryFilesOfAKilledRunAreRemovedNextTime)
     for (const char* name : {"hosts.vornelix-Ab12Z9", "hosts.vornelix-000000"})
         write_text(etc / name, "half written");
     // Not of our pattern, or not a file: left alone.
-    for (const char* name : {"hosts.vornelix-Ab12Z", "hosts.vornelix-Ab12Z9x", "hosts.vornelix-Ab.2Z9", "other.vornelix-Ab12Z9"})
+    for (const char* name :
+         {"hosts.vornelix-Ab12Z", "hosts.vornelix-Ab12Z9x", "hosts.vornelix-Ab.2Z9", "other.vornelix-Ab12Z9"})
         write_text(etc / name, "someone's");
     std::filesystem::create_directories(etc / "hosts.vornelix-dir123");
     ASSERT_EQ(apply({"a.com"}), kHostsApplyDone);
@@ -186,7 +187,8 @@ TEST_F(HostsApplyTest, TwoWritersAtOnceNeverLeaveBlockLinesOutside)
             std::atomic<int> ready{0};
             auto writer = [&](const char* request) {
                 ready.fetch_add(1);
-                while (ready.load() < 2) { }
+                while (ready.load() < 2) {
+                }
                 (void)run_hosts_apply(dir / request, hosts);
             };
             std::thread a(writer, "sites.json"), b(writer, "pages.json");

@@ -96,6 +96,7 @@ TEST(HostsText, RewriteCases)
     };
     const std::string user = "127.0.0.1 localhost\n";
     const std::string old_block = "# >>> Quintarello >>>\n127.0.0.1 old.com\n# <<< Quintarello <<<\n";
+    // clang-format off
     const Case cases[] = {
         {"empty file gets the block", "", {"a.com"}, kBlockA},
         {"no block, final newline", user, {"a.com"}, user + kBlockA},
@@ -122,6 +123,7 @@ TEST(HostsText, RewriteCases)
         {"invalid domains write no block", user + kBlockA, {"-a.com", "a", "a..com"}, user},
         {"duplicates kept", "", {"a.com", "a.com"}, kBlockA.substr(0, kBlockA.size() - 20) + kBlockA.substr(20)},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(rewrite_hosts_text(c.before, c.domains), c.after) << c.name;
 }

@@ -35,9 +35,14 @@ struct HostsWorkerTest : ::testing::Test {
         LANG_EN = true;
         Services services = f.services();
         services.processes = &control;
-        core = std::make_unique<Core>(CoreInit{.data_dir = f.dir.path(), .services = services, .watch = f.watch,
-                                               .bridge = f.bridge, .settings = Settings::defaults(), .stats = {},
-                                               .pet = {}, .hosts_applied = {"old.com"}});
+        core = std::make_unique<Core>(CoreInit{.data_dir = f.dir.path(),
+                                               .services = services,
+                                               .watch = f.watch,
+                                               .bridge = f.bridge,
+                                               .settings = Settings::defaults(),
+                                               .stats = {},
+                                               .pet = {},
+                                               .hosts_applied = {"old.com"}});
     }
     void TearDown() override { LANG_EN = false; }
 
@@ -45,11 +50,19 @@ struct HostsWorkerTest : ::testing::Test {
     void program_exits_with(int code)
     {
         control.exe = f.dir / "it's here" / "vornelix";
-        write_text(control.exe, "#!/bin/sh\n"
-                                "printf '%s\\n' \"$@\" > '" + record.string() + "'\n"
-                                "cat \"$2\" > '" + record.string() + ".req'\n"
-                                "stat -c %a \"$2\" > '" + record.string() + ".mode'\n"
-                                "exit " + std::to_string(code) + "\n");
+        write_text(control.exe,
+                   "#!/bin/sh\n"
+                   "printf '%s\\n' \"$@\" > '"
+                       + record.string()
+                       + "'\n"
+                         "cat \"$2\" > '"
+                       + record.string()
+                       + ".req'\n"
+                         "stat -c %a \"$2\" > '"
+                       + record.string()
+                       + ".mode'\n"
+                         "exit "
+                       + std::to_string(code) + "\n");
         std::filesystem::permissions(control.exe, std::filesystem::perms::owner_all);
     }
 };
@@ -101,13 +114,14 @@ TEST_F(HostsWorkerTest, OutcomeTable)
         EXPECT_EQ(direct ? std::string() : direct.error().text, c.error ? c.error : "");
         if (!direct) {
             const auto kind = c.code == kElevationDeclined ? HostsApplyFailure::declined
-                              : c.code < 0                 ? HostsApplyFailure::not_run
+                : c.code < 0                               ? HostsApplyFailure::not_run
                                                            : HostsApplyFailure::exited;
             EXPECT_EQ(direct.error().kind, kind);
         }
 
         core->hosts.with([](HostsState& h) {
-            h = HostsState{.applied = {"old.com"}, .failed = std::vector<std::string>{"x.com"}, .retryAtMs = 7, .busy = true};
+            h = HostsState{
+                .applied = {"old.com"}, .failed = std::vector<std::string>{"x.com"}, .retryAtMs = 7, .busy = true};
         });
         f.events.clear();
         std::size_t notes = f.notifier.shown().size();
@@ -231,8 +245,9 @@ TEST_F(HostsWorkerTest, RealProgramWritesAndRemovesTheBlock)
     auto etc = f.dir / "etc";
     write_text(etc / "hosts", "127.0.0.1 localhost\n");
     control.exe = f.dir / "elevated-vornelix";
-    write_text(control.exe, "#!/bin/sh\nexec unshare -m sh -c 'mount --bind \"$0\" /etc && exec \"$1\" \"$2\" \"$3\"' '"
-                                + etc.string() + "' '" + program.string() + "' \"$@\"\n");
+    write_text(control.exe,
+               "#!/bin/sh\nexec unshare -m sh -c 'mount --bind \"$0\" /etc && exec \"$1\" \"$2\" \"$3\"' '"
+                   + etc.string() + "' '" + program.string() + "' \"$@\"\n");
     std::filesystem::permissions(control.exe, std::filesystem::perms::owner_all);
 
     hosts_worker(*core, {"a.com"});

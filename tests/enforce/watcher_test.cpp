@@ -40,7 +40,7 @@ TEST(WatcherMatch, RuleCases)
         {games, "game.exe", "/HOME/U/MY GAMES/GAME", true},
         {games, "game.exe", "/home/u/other/game", false},
         {games, "game.exe", none, false}, // an unreadable path matches no path rule
-        {WatchRule{"u", "Ünï", "x.exe", "ÜBER"}, "x.exe", "/opt/über/x", true}, // full Unicode lower-casing
+        {WatchRule{"u", "Ünï", "x.exe", "ÜBER"}, "x.exe", "/opt/über/x", true},        // full Unicode lower-casing
         {WatchRule{"k", "K", "straße.exe", std::nullopt}, "STRASSE.EXE", none, false}, // ASCII folding only
     };
     for (const auto& c : cases)
@@ -82,10 +82,10 @@ TEST(WatcherDescendants, AParentIdTakenByALaterProcessIsNotFollowed)
     };
     const Case cases[] = {
         {100, 200, 300, {2, 3}},
-        {100, 100, 100, {2, 3}},                   // started in the same tick
-        {250, 200, 300, {}},                       // 1's id was reused after 2 started
-        {100, 300, 200, {2}},                      // 2's id was reused after 3 started
-        {std::nullopt, 200, 300, {2, 3}},          // unknown times: the id decides
+        {100, 100, 100, {2, 3}},          // started in the same tick
+        {250, 200, 300, {}},              // 1's id was reused after 2 started
+        {100, 300, 200, {2}},             // 2's id was reused after 3 started
+        {std::nullopt, 200, 300, {2, 3}}, // unknown times: the id decides
         {250, std::nullopt, 300, {2, 3}},
     };
     for (const auto& c : cases) {
@@ -137,8 +137,12 @@ struct WatcherTest : ::testing::Test {
     void focus(std::uint64_t phase_started)
     {
         f.core->session.with([&](SessionInfo& s) {
-            s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = phase_started,
-                            .phaseStartedMs = phase_started, .endsAtMs = phase_started + 25 * 60'000};
+            s = SessionInfo{.running = true,
+                            .kind = "quick",
+                            .phase = "focus",
+                            .startedAtMs = phase_started,
+                            .phaseStartedMs = phase_started,
+                            .endsAtMs = phase_started + 25 * 60'000};
             f.core->set_session(s);
         });
     }
@@ -218,8 +222,9 @@ TEST_F(WatcherTest, GraceForProgramsOpenAtThePhaseStartThenEnds)
     ASSERT_GE(control.end_attempts.size(), 2u);
     EXPECT_EQ((std::set<std::uint32_t>{control.end_attempts[0], control.end_attempts[1]}),
               (std::set<std::uint32_t>{601u, 602u}));
-    EXPECT_EQ(blocked_payloads(), (std::vector<std::string>{R"({"rule_id":"steam","name":"Steam","kind":"app"})",
-                                                            R"({"rule_id":"game","name":"Game","kind":"app"})"}));
+    EXPECT_EQ(blocked_payloads(),
+              (std::vector<std::string>{R"({"rule_id":"steam","name":"Steam","kind":"app"})",
+                                        R"({"rule_id":"game","name":"Game","kind":"app"})"}));
     EXPECT_EQ(f.notifier.shown().back(),
               (std::pair<std::string, std::string>{"Game blocked", "25 min left in the focus session."}));
 }
@@ -302,7 +307,7 @@ TEST_F(WatcherTest, NeverEndsTheProgramItsStartersOrItsGuardian)
                    {"init", "Init", "init.exe", std::nullopt}};
     });
     add(510, 500, "VornelixGuardian.exe");
-    add(520, 500, "game.exe");    // a guardian started as a plain copy,
+    add(520, 500, "game.exe");                                    // a guardian started as a plain copy,
     test::write_text(guardian_pid_path(f.core->data_dir), "520"); // known by its pid file
     add(530, 400, "game.exe");
     focus(f.clock.now_ms() - 60'000);
@@ -342,7 +347,8 @@ struct RealProcesses : ::testing::Test {
         auto table = make_process_table();
         for (int i = 0; i < 200; ++i) {
             for (const auto& p : table->refresh())
-                if (p.parent == static_cast<std::uint32_t>(parent_pid) && p.image_name == child.filename().string() + ".exe")
+                if (p.parent == static_cast<std::uint32_t>(parent_pid)
+                    && p.image_name == child.filename().string() + ".exe")
                     return p.pid;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -376,8 +382,12 @@ TEST_F(RealProcesses, GraceThenBothEndedWithinOneRound)
     Watcher watcher(*f.core, f.watch, *table, *control);
 
     f.core->session.with([&](SessionInfo& s) {
-        s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = f.clock.now_ms(),
-                        .phaseStartedMs = f.clock.now_ms(), .endsAtMs = f.clock.now_ms() + 60'000};
+        s = SessionInfo{.running = true,
+                        .kind = "quick",
+                        .phase = "focus",
+                        .startedAtMs = f.clock.now_ms(),
+                        .phaseStartedMs = f.clock.now_ms(),
+                        .endsAtMs = f.clock.now_ms() + 60'000};
         f.core->set_session(s);
     });
     watcher.round();

@@ -13,9 +13,9 @@ extern char** environ;
 int main(int argc, char** argv)
 {
     if (const char* log = std::getenv("VX_STANDIN_LOG")) {
-        auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+        auto now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
         if (FILE* out = std::fopen(log, "a")) {
             std::fprintf(out, "%d %lld\n", static_cast<int>(getpid()), static_cast<long long>(now));
             std::fclose(out);

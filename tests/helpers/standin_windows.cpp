@@ -34,9 +34,9 @@ int wmain(int argc, wchar_t** argv)
 {
     wchar_t log[4096];
     if (DWORD length = GetEnvironmentVariableW(L"VX_STANDIN_LOG", log, 4096); length > 0 && length < 4096) {
-        auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+        auto now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
         std::string line = std::to_string(GetCurrentProcessId()) + " " + std::to_string(now);
         for (int i = 1; i < argc; ++i)
             line += "\t" + utf8(argv[i]);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_helpers.h"
 #include "pickers/app_entry.h"
+#include "test_helpers.h"
 
 namespace vx {
 namespace {
@@ -37,18 +37,10 @@ TEST(LooksLikeUninstaller, MatchesTheFourWordsAfterLowerCasing)
         bool uninstaller;
     };
     const Case cases[] = {
-        {"Uninstall Foo", true},
-        {"UNINSTALL", true},
-        {"unins000", true},
-        {"/opt/foo/remove-tool", true},
-        {"REMOVE", true},
-        {"Kaldır", true},          // lower-cases to "kaldır"
-        {"Programı kaldır", true},
-        {"KALDIR", false},         // capital I lower-cases to a dotted i
-        {"kaldir", false},
-        {"Installer", false},
-        {"Editor", false},
-        {"", false},
+        {"Uninstall Foo", true},   {"UNINSTALL", true},  {"unins000", true}, {"/opt/foo/remove-tool", true},
+        {"REMOVE", true},          {"Kaldır", true},  // lower-cases to "kaldır"
+        {"Programı kaldır", true}, {"KALDIR", false}, // capital I lower-cases to a dotted i
+        {"kaldir", false},         {"Installer", false}, {"Editor", false},  {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(looks_like_uninstaller(c.text), c.uninstaller) << c.text;
@@ -78,17 +70,16 @@ TEST(IsInWindowsDir, PlainPrefixOfTheLowerCasedFolder)
 TEST(SortByName, StableByLowerCasedNameAsBytes)
 {
     std::vector<AppEntry> list = {
-        {"beta", "b1.exe", "/1"},  {"Alpha", "a1.exe", "/2"}, {"", "e.exe", "/3"},
-        {"BETA", "b2.exe", "/4"},  {"alpha", "a2.exe", "/5"}, {"Ça", "c.exe", "/6"},
-        {"zeta", "z.exe", "/7"},   {"Al", "al.exe", "/8"},
+        {"beta", "b1.exe", "/1"},  {"Alpha", "a1.exe", "/2"}, {"", "e.exe", "/3"},     {"BETA", "b2.exe", "/4"},
+        {"alpha", "a2.exe", "/5"}, {"Ça", "c.exe", "/6"},     {"zeta", "z.exe", "/7"}, {"Al", "al.exe", "/8"},
     };
     sort_by_name(list);
     std::vector<std::string> order;
     for (const auto& entry : list)
         order.push_back(entry.exe);
     // "ç" (0xC3 0xA7) sorts after every ASCII letter as bytes.
-    EXPECT_EQ(order, (std::vector<std::string>{"e.exe", "al.exe", "a1.exe", "a2.exe", "b1.exe", "b2.exe", "z.exe",
-                                               "c.exe"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"e.exe", "al.exe", "a1.exe", "a2.exe", "b1.exe", "b2.exe", "z.exe", "c.exe"}));
 }
 
 TEST(AppEntryJson, KeysInOrderAndInvalidTextReplaced)

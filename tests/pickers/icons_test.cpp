@@ -27,9 +27,12 @@ Pixels coordinate_pixels(int width, int height, std::uint8_t alpha)
 std::string base64_decode(std::string_view text)
 {
     auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
         return c == '+' ? 62 : 63;
     };
     std::string out;
@@ -74,10 +77,12 @@ TEST(Base64, StandardAlphabetWithPadding)
         std::string_view bytes;
         std::string_view text;
     };
+    // clang-format off
     const Case cases[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
         {"\xFB\xFF", "+/8="}, {"\x89PNG\r\n\x1A\n", "iVBORw0KGgo="},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(base64_encode(c.bytes), c.text) << c.text;
 }
@@ -142,9 +147,9 @@ TEST(IconText, PngDecodesBackTo32x32Rgba)
               std::string::npos);
     std::string png = base64_decode(*text);
     ASSERT_GT(png.size(), 29u);
-    EXPECT_EQ(static_cast<unsigned char>(png[24]), 8);  // bit depth
-    EXPECT_EQ(static_cast<unsigned char>(png[25]), 6);  // colour type: RGBA
-    EXPECT_EQ(static_cast<unsigned char>(png[28]), 0);  // not interlaced
+    EXPECT_EQ(static_cast<unsigned char>(png[24]), 8); // bit depth
+    EXPECT_EQ(static_cast<unsigned char>(png[25]), 6); // colour type: RGBA
+    EXPECT_EQ(static_cast<unsigned char>(png[28]), 0); // not interlaced
     auto decoded = decode_png(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 32);
@@ -167,8 +172,8 @@ TEST(IconText, AlphaFromTheMaskOnlyWhenEveryAlphaIsZero)
         IconBitmap bitmap{16, 16, coordinate_pixels(16, 16, 0), black_left_half};
         auto decoded = decode_png(base64_decode(icon_text(bitmap).value()));
         ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->rgba[3], 255);                 // left: opaque
-        EXPECT_EQ(decoded->rgba[(31) * 4 + 3], 0);        // right: clear
+        EXPECT_EQ(decoded->rgba[3], 255);          // left: opaque
+        EXPECT_EQ(decoded->rgba[(31) * 4 + 3], 0); // right: clear
         EXPECT_EQ(mask_reads, 1);
     }
     {
@@ -230,16 +235,11 @@ TEST(ExtractAppIcons, AttemptsPausesAndKeys)
         std::size_t pauses;
     };
     const Case cases[] = {
-        {"empty list", {}, 0, 0, 0, 0},
-        {"first attempt", {app}, 0, 1, 1, 0},
-        {"third attempt", {app}, 2, 1, 3, 2},
-        {"all four fail", {app}, 99, 0, 4, 3},
-        {"missing path", {missing}, 0, 0, 0, 0},
-        {"tab", {app + "\t"}, 0, 0, 0, 0},
-        {"line feed", {app + "\n"}, 0, 0, 0, 0},
-        {"C1 control", {app + "\xC2\x85"}, 0, 0, 0, 0},
-        {"delete", {app + "\x7F"}, 0, 0, 0, 0},
-        {"twice", {app, app}, 0, 1, 2, 0},
+        {"empty list", {}, 0, 0, 0, 0},          {"first attempt", {app}, 0, 1, 1, 0},
+        {"third attempt", {app}, 2, 1, 3, 2},    {"all four fail", {app}, 99, 0, 4, 3},
+        {"missing path", {missing}, 0, 0, 0, 0}, {"tab", {app + "\t"}, 0, 0, 0, 0},
+        {"line feed", {app + "\n"}, 0, 0, 0, 0}, {"C1 control", {app + "\xC2\x85"}, 0, 0, 0, 0},
+        {"delete", {app + "\x7F"}, 0, 0, 0, 0},  {"twice", {app, app}, 0, 1, 2, 0},
     };
     for (const auto& c : cases) {
         FakeIconSource source;
@@ -263,7 +263,7 @@ TEST(ExtractAppIcons, JsonKeysArePathsAsGiven)
     std::string app = (dir / "My App.exe").string();
     test::write_text(app, "x");
     FakeIconSource source;
-    auto json = to_json(extract_app_icons({app, (dir / "none").string()}, source, [](auto) {}));
+    auto json = to_json(extract_app_icons({app, (dir / "none").string()}, source, [](auto) { }));
     ASSERT_EQ(json.size(), 1u);
     EXPECT_TRUE(json.contains(app));
     EXPECT_EQ(dump_compact(to_json(std::map<std::string, std::string>{})), "{}");

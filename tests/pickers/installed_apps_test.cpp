@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "test_helpers.h"
 #include "pickers/installed_apps.h"
 #include "support/fakes.h"
+#include "test_helpers.h"
 
 namespace vx {
 namespace {
@@ -30,7 +30,9 @@ TEST(CleanIconValue, QuotesCommasAndIndexes)
         {"C:\\A,B\\app.exe", "C:\\A,B\\app.exe"},
         {"\"\"C:\\App\\app.exe\"\"", "C:\\App\\app.exe"},
         {"\"C:\\App\\app.exe,0\"", "C:\\App\\app.exe"},
-        {"\xE2\x80\x83" "C:\\App\\app.exe\xC2\xA0", "C:\\App\\app.exe"},
+        {"\xE2\x80\x83"
+         "C:\\App\\app.exe\xC2\xA0",
+         "C:\\App\\app.exe"},
         {"", ""},
     };
     for (const auto& c : cases)
@@ -92,8 +94,8 @@ TEST(CollectInstalledApps, ShortcutsThenUninstallEntriesUnderOneSeenSet)
     EnvGuard windir("WINDIR", "/win");
     TempDir dir;
     auto programs = dir / "Programs";
-    for (auto name : {"Editor.lnk", "Uninstall Editor.lnk", "Cleaner.lnk", "Kaldır.lnk", "KALDIR.lnk",
-                      "Notepad.lnk", "Ghost.lnk", "Second Editor.lnk", "Broken.lnk"})
+    for (auto name : {"Editor.lnk", "Uninstall Editor.lnk", "Cleaner.lnk", "Kaldır.lnk", "KALDIR.lnk", "Notepad.lnk",
+                      "Ghost.lnk", "Second Editor.lnk", "Broken.lnk"})
         write_text(programs / name, "");
     auto user_programs = dir / "User" / "Programs";
     write_text(user_programs / "Mine.lnk", "");
@@ -119,11 +121,11 @@ TEST(CollectInstalledApps, ShortcutsThenUninstallEntriesUnderOneSeenSet)
     };
     FakeUninstall uninstall;
     uninstall.entries = {
-        {"Editor Suite", "\"" + editor.string() + "\",0"},          // taken by the shortcut
-        {"Uninstall Tool Helper", tool.string() + ",-3"},          // name is not tested
-        {"Remover", remover.string()},                              // path contains "remove"
-        {"Missing", (dir / "Missing" / "missing.exe").string()},    // icon file doesn't exist
-        {"", (dir / "Tool" / "tool.exe").string()},                 // same key as Tool Helper
+        {"Editor Suite", "\"" + editor.string() + "\",0"},       // taken by the shortcut
+        {"Uninstall Tool Helper", tool.string() + ",-3"},        // name is not tested
+        {"Remover", remover.string()},                           // path contains "remove"
+        {"Missing", (dir / "Missing" / "missing.exe").string()}, // icon file doesn't exist
+        {"", (dir / "Tool" / "tool.exe").string()},              // same key as Tool Helper
         {std::nullopt, editor.string()},
         {"Bad index", tool.string() + ",abc"},
     };

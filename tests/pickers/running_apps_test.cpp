@@ -8,11 +8,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "test_helpers.h"
-#include "pickers/pickers.h"
 #include "pickers/linux/system_programs.h"
+#include "pickers/pickers.h"
 #include "pickers/running_apps.h"
 #include "support/fakes.h"
+#include "test_helpers.h"
 #include "util/uuid.h"
 
 extern char** environ;
@@ -30,19 +30,19 @@ TEST(CollectRunningApps, FiltersDedupsAndSorts)
 {
     test::EnvGuard windir("WINDIR", std::nullopt);
     const std::vector<ProcessEntry> table = {
-        process(10, "/opt/vornelix/vornelix"),            // this program: skipped
-        process(11, "/opt/vornelix/vornelix"),            // another copy: listed
-        process(12, std::nullopt),                        // no path
-        process(13, "C:\\Windows\\explorer.exe"),         // system folder
-        process(14, "C:\\Windows.old\\legacy.exe"),       // prefix of the system folder
+        process(10, "/opt/vornelix/vornelix"),      // this program: skipped
+        process(11, "/opt/vornelix/vornelix"),      // another copy: listed
+        process(12, std::nullopt),                  // no path
+        process(13, "C:\\Windows\\explorer.exe"),   // system folder
+        process(14, "C:\\Windows.old\\legacy.exe"), // prefix of the system folder
         process(15, "/opt/zed/Editor.EXE"),
-        process(16, "/opt/other/editor.exe"),             // same image name: first wins
+        process(16, "/opt/other/editor.exe"), // same image name: first wins
         process(17, "/usr/lib/chromium/chromium"),
-        process(18, "/usr/lib/chromium/chromium"),        // many processes, one entry
+        process(18, "/usr/lib/chromium/chromium"), // many processes, one entry
         process(19, "/usr/bin/python3.11"),
-        process(20, "/opt/tools/"),                       // no file name
+        process(20, "/opt/tools/"), // no file name
         process(21, "/opt/b/Same"),
-        process(22, "/opt/a/same.sh"),                    // equal lower-cased name: found order
+        process(22, "/opt/a/same.sh"),                                  // equal lower-cased name: found order
         process(23, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"), // named as the watcher names it
         process(24, "/usr/lib/wine/wine64-preloader", "notepad++.EXE"),
     };
@@ -75,37 +75,39 @@ TEST(CollectRunningApps, LeavesOutTheSystemsOwnProgramsOnLinux)
     commands.names = {"firefox-esr", "chromium", "libreoffice", "python3"};
     commands.target_folders = {"/usr/lib/libreoffice/program"};
     const std::vector<ProcessEntry> table = {
-        process(2, "/usr/lib/systemd/systemd"),                  // service manager
-        process(3, "/usr/bin/dbus-daemon"),                      // session bus
-        process(4, "/usr/bin/pipewire"),                         // audio server
-        process(5, "/usr/libexec/gvfsd"),                        // a shell helper
+        process(2, "/usr/lib/systemd/systemd"), // service manager
+        process(3, "/usr/bin/dbus-daemon"),     // session bus
+        process(4, "/usr/bin/pipewire"),        // audio server
+        process(5, "/usr/libexec/gvfsd"),       // a shell helper
         process(6, "/usr/libexec/xdg-desktop-portal-gtk"),
-        process(7, "/usr/lib/xorg/Xorg"),                        // display server
+        process(7, "/usr/lib/xorg/Xorg"), // display server
         process(8, "/usr/bin/Xwayland"),
-        process(9, "/usr/bin/gnome-shell"),                      // window manager
+        process(9, "/usr/bin/gnome-shell"), // window manager
         process(10, "/usr/sbin/cupsd"),
         process(11, "/sbin/agetty"),
         process(12, "/lib64/ld-linux-x86-64.so.2"),
         process(13, "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess"),
-        process(14, "/usr/lib/firefox-esr/firefox-esr"),         // a command of that name
+        process(14, "/usr/lib/firefox-esr/firefox-esr"), // a command of that name
         process(15, "/usr/lib/chromium/chromium"),
         process(16, "/usr/lib/libreoffice/program/soffice.bin"), // a command leads into its folder
         process(17, "/usr/bin/python3.11"),
         process(18, "/home/me/Games/game"),
         process(19, "/usr/lib/wine/wine64-preloader", "Notepad++.exe"), // Wine: named by its program
     };
-    auto list = collect_running_apps(table, 1, [&](std::string_view path) { return is_system_program(path, commands); });
+    auto list
+        = collect_running_apps(table, 1, [&](std::string_view path) { return is_system_program(path, commands); });
     std::vector<std::string> paths;
     for (const AppEntry& entry : list)
         paths.push_back(entry.exe + " " + entry.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{
-                         "chromium.exe /usr/lib/chromium/chromium",
-                         "firefox-esr.exe /usr/lib/firefox-esr/firefox-esr",
-                         "game.exe /home/me/Games/game",
-                         "Notepad++.exe /usr/lib/wine/wine64-preloader",
-                         "python3.11.exe /usr/bin/python3.11",
-                         "soffice.bin.exe /usr/lib/libreoffice/program/soffice.bin",
-                     }));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{
+                  "chromium.exe /usr/lib/chromium/chromium",
+                  "firefox-esr.exe /usr/lib/firefox-esr/firefox-esr",
+                  "game.exe /home/me/Games/game",
+                  "Notepad++.exe /usr/lib/wine/wine64-preloader",
+                  "python3.11.exe /usr/bin/python3.11",
+                  "soffice.bin.exe /usr/lib/libreoffice/program/soffice.bin",
+              }));
 }
 
 TEST(CommandIndex, NamesAndSymlinkTargetsOfThePathLeavingOutSbin)
@@ -194,8 +196,9 @@ TEST(ListRunningApps, TheTableWithoutParentsGivesPathsAndImageNames)
     auto table = make_process_table();
     bool seen = false;
     for (const auto& entry : table->refresh(WithParents::no))
-        seen = seen || (entry.pid == static_cast<std::uint32_t>(program.pid()) && entry.path == program.path() &&
-                        entry.image_name == program.name() + ".exe");
+        seen = seen
+            || (entry.pid == static_cast<std::uint32_t>(program.pid()) && entry.path == program.path()
+                && entry.image_name == program.name() + ".exe");
     EXPECT_TRUE(seen);
 }
 

@@ -71,13 +71,13 @@ TEST(ReadManifest, Table)
         {"plain", std::string(kHead) + apps, "Contoso.Writer", false, all},
         {"byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + std::string(kHead) + apps, "Contoso.Writer", false, all},
         {"framework TRUE with spaces",
-         std::string(kHead) + "<Properties><Framework> TRUE </Framework></Properties>" + apps, "Contoso.Writer",
-         true, all},
+         std::string(kHead) + "<Properties><Framework> TRUE </Framework></Properties>" + apps, "Contoso.Writer", true,
+         all},
         {"framework false", std::string(kHead) + "<Properties><Framework>false</Framework></Properties>" + apps,
          "Contoso.Writer", false, all},
         {"framework text after a child element ends",
-         std::string(kHead) + "<Properties><Framework><x></x>true</Framework></Properties>" + apps,
-         "Contoso.Writer", false, all},
+         std::string(kHead) + "<Properties><Framework><x></x>true</Framework></Properties>" + apps, "Contoso.Writer",
+         false, all},
         {"prefixed framework element",
          std::string(kHead) + "<Properties><uap:Framework>\n  true\n</uap:Framework></Properties>" + apps,
          "Contoso.Writer", true, all},
@@ -87,15 +87,21 @@ TEST(ReadManifest, Table)
     <Application Executable="second.exe"><uap:VisualElements DisplayName="Second"/></Wrong>
     <Application Executable="third.exe"><uap:VisualElements DisplayName="Third"/></Application>
   </Applications></Package>)",
-         "Contoso.Writer", false, {{"first.exe", "First", false}, {"second.exe", "Second", false}}},
+         "Contoso.Writer",
+         false,
+         {{"first.exe", "First", false}, {"second.exe", "Second", false}}},
         {"visual elements before any application",
          std::string(kHead) + R"(<uap:VisualElements DisplayName="Orphan"/>
   <Applications><Application Executable="a.exe"/></Applications></Package>)",
-         "Contoso.Writer", false, {{"a.exe", "", false}}},
+         "Contoso.Writer",
+         false,
+         {{"a.exe", "", false}}},
         {"entities in attribute values are decoded",
          std::string(kHead) + R"(<Applications><Application Executable="a&amp;b&#46;exe">
   <uap:VisualElements DisplayName="Q&amp;A &lt;1&gt;" /></Application></Applications></Package>)",
-         "Contoso.Writer", false, {{"a&b.exe", "Q&A <1>", false}}},
+         "Contoso.Writer",
+         false,
+         {{"a&b.exe", "Q&A <1>", false}}},
         {"no identity name", R"(<Package><Identity Version="1"/></Package>)", "", false, {}},
         {"resource package without applications", std::string(kHead) + "</Package>", "Contoso.Writer", false, {}},
         {"not xml", "hello", "", false, {}},
@@ -177,6 +183,7 @@ TEST(TakeApplication, NameCandidatesAndFallbacks)
         std::optional<std::string> result;
         std::size_t lookups;
     };
+    // clang-format off
     const Case cases[] = {
         {"app reference, third candidate", {"writer.exe", "ms-resource:AppName", false}, "Pkg", "Contoso.Writer",
          "Writer Pro", 3},
@@ -197,6 +204,7 @@ TEST(TakeApplication, NameCandidatesAndFallbacks)
         {"no executable", {"", "Plain", false}, "Registry Name", "Contoso.Writer", std::nullopt, 0},
         {"no display name", {"writer.exe", "", false}, "Registry Name", "Contoso.Writer", std::nullopt, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         strings.asked.clear();
         auto taken = take_application(c.app, package_of(c.package_display, c.identity), '/', &strings);
@@ -225,14 +233,14 @@ TEST(FinalPass, TrimsNamesPrefersNamedExecutablesAndFilters)
     write_text(dir / "app2" / "Sketch.exe", "");
     std::string app2 = (dir / "app2").string();
     std::vector<PendingApp> pending = {
-        {"  Paint Studio  ", app + "/launcher.exe"},     // file named after the name
-        {"Sketch-Pad Pro", app2 + "/start.exe"},          // file named after the first word
-        {"Viewer", "/opt/viewer/view.exe"},               // nothing beside: path stays, not tested
-        {"Second Viewer", "/elsewhere/VIEW.exe"},         // same image name: first wins
-        {"Remove Tool", "/opt/tool/tool.exe"},            // name looks like an uninstaller
-        {"Cleaner", "/opt/remove/cleaner.exe"},           // path is not tested
-        {"System", "/win/apps/system.exe"},               // Windows folder
-        {"Taken", "/opt/taken/taken.exe"},                // already in the seen set
+        {"  Paint Studio  ", app + "/launcher.exe"}, // file named after the name
+        {"Sketch-Pad Pro", app2 + "/start.exe"},     // file named after the first word
+        {"Viewer", "/opt/viewer/view.exe"},          // nothing beside: path stays, not tested
+        {"Second Viewer", "/elsewhere/VIEW.exe"},    // same image name: first wins
+        {"Remove Tool", "/opt/tool/tool.exe"},       // name looks like an uninstaller
+        {"Cleaner", "/opt/remove/cleaner.exe"},      // path is not tested
+        {"System", "/win/apps/system.exe"},          // Windows folder
+        {"Taken", "/opt/taken/taken.exe"},           // already in the seen set
     };
     SeenSet seen{"taken.exe"};
     std::vector<AppEntry> list;

@@ -9,10 +9,17 @@ TEST(PathText, InvalidPartsBecomeReplacementCharacters)
 {
 #ifdef _WIN32
     std::filesystem::path broken(std::wstring(L"C:\\Users\\a") + wchar_t(0xD800) + L"b");
-    EXPECT_EQ(path_text(broken), "C:\\Users\\a\xef\xbf\xbd" "b");
-    EXPECT_EQ(path_text(std::filesystem::path(L"C:\\\u00c7ay\\\U0001F600")), "C:\\\xc3\x87" "ay\\\xf0\x9f\x98\x80");
+    EXPECT_EQ(path_text(broken),
+              "C:\\Users\\a\xef\xbf\xbd"
+              "b");
+    EXPECT_EQ(path_text(std::filesystem::path(L"C:\\\u00c7ay\\\U0001F600")),
+              "C:\\\xc3\x87"
+              "ay\\\xf0\x9f\x98\x80");
 #else
-    EXPECT_EQ(path_text(std::filesystem::path("/home/a\xff" "b/\xc3\x87")), "/home/a\xef\xbf\xbd" "b/\xc3\x87");
+    EXPECT_EQ(path_text(std::filesystem::path("/home/a\xff"
+                                              "b/\xc3\x87")),
+              "/home/a\xef\xbf\xbd"
+              "b/\xc3\x87");
 #endif
 }
 

@@ -23,7 +23,8 @@ TEST(CompanionDecision, FollowsTheTable)
     const MainWindowView minimized{.exists = true, .visible = true, .minimized = true, .focused = true};
     const MainWindowView focused{.exists = true, .visible = true, .minimized = false, .focused = true};
     const MainWindowView unfocused{.exists = true, .visible = true, .minimized = false, .focused = false};
-    const MainWindowView focus_unknown{.exists = true, .visible = true, .minimized = std::nullopt, .focused = std::nullopt};
+    const MainWindowView focus_unknown{
+        .exists = true, .visible = true, .minimized = std::nullopt, .focused = std::nullopt};
 
     struct Case {
         const char* what;

@@ -1,9 +1,9 @@
 // The page's api module and the native side agree on every command: the
 // same names, and for each the same argument keys in the same order.
 
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +41,7 @@ Commands page_commands(const std::string& source)
         if (at > 0 && (std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_'))
             continue;
         std::size_t i = skip_space(source, at + 4);
-        if (i < source.size() && source[i] == '<') {  // type arguments, possibly nested
+        if (i < source.size() && source[i] == '<') { // type arguments, possibly nested
             int depth = 0;
             for (; i < source.size(); ++i) {
                 if (source[i] == '<')
@@ -118,8 +118,9 @@ TEST(PageCommands, SlowCommandsRunOnThePool)
     for (const CommandTable::Entry& entry : table.entries())
         if (entry.run == CommandRun::task)
             tasks.emplace_back(entry.name);
-    EXPECT_EQ(tasks, (std::vector<std::string>{"account_status", "account_sign_in", "list_running_apps",
-                                               "list_installed_apps", "get_app_icons"}));
+    EXPECT_EQ(tasks,
+              (std::vector<std::string>{"account_status", "account_sign_in", "list_running_apps", "list_installed_apps",
+                                        "get_app_icons"}));
 }
 
 } // namespace

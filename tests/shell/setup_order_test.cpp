@@ -64,6 +64,7 @@ TEST(SetupOrder, StepsRunInOrderWithTheirDecisions)
         bool registered;
         Calls expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"plain start", {"vornelix"}, false, false, with_head({"companion"})},
         {"--minimized hides the main window", {"vornelix", "--minimized"}, false, false,
@@ -75,6 +76,7 @@ TEST(SetupOrder, StepsRunInOrderWithTheirDecisions)
         {"an unwanted one is not removed at start", {"vornelix"}, false, true, with_head({"companion"})},
         {"all at once", {"vornelix", "--minimized"}, true, false, with_head({"hide", "autostart", "companion"})},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSteps steps;

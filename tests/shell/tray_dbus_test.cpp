@@ -25,11 +25,11 @@ using Variant = std::unique_ptr<GVariant, VariantUnref>;
 GDBusConnection* connect_to(const std::string& address)
 {
     g_autoptr(GError) error = nullptr;
-    GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* c
+        = g_dbus_connection_new_for_address_sync(address.c_str(),
+                                                 GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                                      | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                 nullptr, nullptr, &error);
     EXPECT_NE(c, nullptr) << (error != nullptr ? error->message : "");
     return c;
 }
@@ -55,8 +55,8 @@ public:
                  </interface></node>)xml",
             nullptr);
         static const GDBusInterfaceVTable vtable = {&FakeWatcher::on_call, nullptr, nullptr, {}};
-        registration_ = g_dbus_connection_register_object(connection_, "/StatusNotifierWatcher",
-                                                          info->interfaces[0], &vtable, this, nullptr, nullptr);
+        registration_ = g_dbus_connection_register_object(connection_, "/StatusNotifierWatcher", info->interfaces[0],
+                                                          &vtable, this, nullptr, nullptr);
         own_id_ = g_bus_own_name_on_connection(
             connection_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
             [](GDBusConnection*, const gchar*, gpointer self) { static_cast<FakeWatcher*>(self)->owned_ = true; },
@@ -73,8 +73,8 @@ public:
     std::vector<std::string> services;
 
 private:
-    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self)
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+                        GDBusMethodInvocation* invocation, gpointer self)
     {
         const char* service = nullptr;
         g_variant_get(params, "(&s)", &service);
@@ -132,8 +132,8 @@ protected:
             std::string error;
         } outcome;
         g_dbus_connection_call(
-            client_, tray_->bus_name().c_str(), path, interface, method, params, nullptr, G_DBUS_CALL_FLAGS_NONE,
-            2000, nullptr,
+            client_, tray_->bus_name().c_str(), path, interface, method, params, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+            nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* o = static_cast<Outcome*>(data);
                 g_autoptr(GError) error = nullptr;
@@ -329,11 +329,11 @@ TEST_F(TrayBus, GroupPropertiesOfTheAskedEntriesOrOfAll)
 {
     create_tray();
     const auto group = [&](std::vector<std::int32_t> ids) {
-        Variant reply = call("/MenuBar", "com.canonical.dbusmenu", "GetGroupProperties",
-                             g_variant_new("(@ai@as)",
-                                           g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ids.data(), ids.size(),
-                                                                     sizeof(std::int32_t)),
-                                           g_variant_new_strv(nullptr, 0)));
+        Variant reply = call(
+            "/MenuBar", "com.canonical.dbusmenu", "GetGroupProperties",
+            g_variant_new("(@ai@as)",
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ids.data(), ids.size(), sizeof(std::int32_t)),
+                          g_variant_new_strv(nullptr, 0)));
         std::vector<std::pair<std::int32_t, std::string>> out;
         if (!reply)
             return out;

@@ -62,8 +62,8 @@ TEST(TrayCreate, RefusesABrokenConfiguration)
     const auto config = [](std::vector<TrayItem> items) {
         TrayConfig c;
         c.items = std::move(items);
-        c.on_left_click = [] {};
-        c.on_menu_item = [](std::string_view) {};
+        c.on_left_click = [] { };
+        c.on_menu_item = [](std::string_view) { };
         c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
         return c;
     };
@@ -82,8 +82,8 @@ TrayConfig without_bus()
 {
     TrayConfig c;
     c.items = tray_menu_items();
-    c.on_left_click = [] {};
-    c.on_menu_item = [](std::string_view) {};
+    c.on_left_click = [] { };
+    c.on_menu_item = [](std::string_view) { };
     c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
     return c;
 }

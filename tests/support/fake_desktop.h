@@ -36,7 +36,8 @@ public:
         opened.push_back(target);
         return {};
     }
-    std::expected<void, std::string> start_program(const std::string& path, const std::vector<std::string>& args) override
+    std::expected<void, std::string> start_program(const std::string& path,
+                                                   const std::vector<std::string>& args) override
     {
         if (!start_error.empty())
             return std::unexpected(start_error);

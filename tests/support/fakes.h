@@ -20,7 +20,10 @@ namespace vx::test {
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(std::uint64_t now = 1'700'000'000'000, int utc_offset_minutes = 0)
-        : now_(now), offset_minutes_(utc_offset_minutes) { }
+        : now_(now)
+        , offset_minutes_(utc_offset_minutes)
+    {
+    }
     std::uint64_t now_ms() const override { return now_; }
     LocalTime local_time(std::uint64_t epoch_ms) const override;
     void set(std::uint64_t now) { now_ = now; }

@@ -14,8 +14,8 @@ class TestKey {
 public:
     TestKey()
     {
-        path_ = L"Software\\VornelixTests\\" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                std::to_wstring(counter()++);
+        path_ = L"Software\\VornelixTests\\" + std::to_wstring(GetCurrentProcessId()) + L"_"
+            + std::to_wstring(counter()++);
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     }
     ~TestKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str()); }
@@ -25,8 +25,7 @@ public:
     {
         set_bytes(sub, name, type, data.data(), static_cast<DWORD>(data.size() * sizeof(wchar_t)));
     }
-    void set_bytes(const std::wstring& sub, const std::wstring& name, DWORD type, const void* data,
-                   DWORD bytes) const
+    void set_bytes(const std::wstring& sub, const std::wstring& name, DWORD type, const void* data, DWORD bytes) const
     {
         HKEY key = nullptr;
         std::wstring full = sub.empty() ? path_ : path_ + L"\\" + sub;

@@ -24,8 +24,8 @@ TEST(UpdaterFeed, ReadsThePlatformsRelease)
 
 TEST(UpdaterFeed, NotesAndDateMayBeMissing)
 {
-    auto release = parse_feed(R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})",
-                              "linux-x86_64");
+    auto release = parse_feed(
+        R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})", "linux-x86_64");
     ASSERT_TRUE(release) << release.error();
     EXPECT_EQ(release->notes, "");
     EXPECT_EQ(release->pub_date, "");
@@ -49,9 +49,12 @@ TEST(UpdaterFeed, RefusesFeedsItCannotUse)
         {"an http address", R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"http://a/b","signature":"s"}}})"},
         {"no address", R"({"version":"0.4.0","platforms":{"linux-x86_64":{"signature":"s"}}})"},
         {"no signature", R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"https://a/b"}}})"},
-        {"an empty signature", R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":""}}})"},
-        {"notes not text", R"({"version":"0.4.0","notes":3,"platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})"},
-        {"a duplicate key", R"({"version":"0.4.0","version":"9.0.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})"},
+        {"an empty signature",
+         R"({"version":"0.4.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":""}}})"},
+        {"notes not text",
+         R"({"version":"0.4.0","notes":3,"platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})"},
+        {"a duplicate key",
+         R"({"version":"0.4.0","version":"9.0.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})"},
     };
     for (const Case& c : cases) {
         auto release = parse_feed(c.text, "linux-x86_64");
@@ -68,7 +71,7 @@ TEST(UpdaterFeed, OffersOnlyNewerVersions)
         bool offered;
     };
     const Case cases[] = {
-        {"0.3.2", true}, {"0.4.0", true},        {"1.0.0-rc.1", true}, {"0.3.1", false},
+        {"0.3.2", true},  {"0.4.0", true},       {"1.0.0-rc.1", true},     {"0.3.1", false},
         {"0.3.0", false}, {"0.3.1-rc.9", false}, {"0.3.1+build.2", false},
     };
     for (const Case& c : cases) {

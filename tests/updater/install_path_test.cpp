@@ -33,8 +33,11 @@ protected:
         // The tool notes its turn in the same log as the steps before it.
         write_file(dir_ / "tool.sh",
                    "#!/bin/sh\nfor last; do :; done\n"
-                   "cp \"$last\" '" + (dir_ / "received.deb").string() + "'\n"
-                   "echo install >> '" + order_log().string() + "'\n",
+                   "cp \"$last\" '"
+                       + (dir_ / "received.deb").string()
+                       + "'\n"
+                         "echo install >> '"
+                       + order_log().string() + "'\n",
                    fs::perms::owner_all);
     }
 
@@ -49,7 +52,8 @@ protected:
         if (!found || found->is_null())
             return "no update";
         const std::string version = (*found)["version"].get<std::string>();
-        if (auto downloaded = updater_command(updater, "plugin:updater|download", Json{{"version", version}}, events); !downloaded)
+        if (auto downloaded = updater_command(updater, "plugin:updater|download", Json{{"version", version}}, events);
+            !downloaded)
             return downloaded.error();
         note("verify");
         if (auto prepared = invoke_command(core, "prepare_update", Json::object()); !prepared)
@@ -104,11 +108,11 @@ TEST_F(InstallPath, DpkgInstallsTheVerifiedPackageIntoAScratchRoot)
                "Package: vornelix\nVersion: 0.4.0\nArchitecture: amd64\nMaintainer: Sarn <support@vornelix.app>\n"
                "Description: keeps your attention on work\n test build\n",
                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    write_file(tree / "usr/bin/vornelix", "#!/bin/sh\necho 0.4.0\n", fs::perms::owner_all | fs::perms::group_read
-                                                                        | fs::perms::group_exec | fs::perms::others_read
-                                                                        | fs::perms::others_exec);
-    ASSERT_EQ(std::system(("dpkg-deb --root-owner-group --build '" + tree.string() + "' '" + (dir_ / "built.deb").string()
-                           + "' >/dev/null")
+    write_file(tree / "usr/bin/vornelix", "#!/bin/sh\necho 0.4.0\n",
+               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                   | fs::perms::others_exec);
+    ASSERT_EQ(std::system(("dpkg-deb --root-owner-group --build '" + tree.string() + "' '"
+                           + (dir_ / "built.deb").string() + "' >/dev/null")
                               .c_str()),
               0);
     for (const char* sub : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
@@ -119,8 +123,8 @@ TEST_F(InstallPath, DpkgInstallsTheVerifiedPackageIntoAScratchRoot)
 
     auto s = settings();
     s.installer.tool = "/usr/bin/dpkg";
-    s.installer.tool_args = {"--root=" + root.string(), "--log=/dev/null", "--force-not-root", "--force-depends",
-                             "--install"};
+    s.installer.tool_args
+        = {"--root=" + root.string(), "--log=/dev/null", "--force-not-root", "--force-depends", "--install"};
     const fs::path* restarted_as = nullptr;
     s.restart = [&](const updater::PackageInstaller& installer) -> std::expected<void, std::string> {
         restarted_as = &installer.installed_executable;

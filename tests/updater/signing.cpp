@@ -46,7 +46,10 @@ SigningKey::~SigningKey()
     fs::remove_all(dir_, ec);
 }
 
-std::string SigningKey::configured_public_key() const { return base64(public_key_); }
+std::string SigningKey::configured_public_key() const
+{
+    return base64(public_key_);
+}
 
 std::string SigningKey::sign(std::string_view bytes, Form form, std::string_view trusted_comment) const
 {
@@ -68,7 +71,7 @@ std::string base64(std::string_view bytes)
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                       sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating zero
+    out.resize(out.size() - 1); // the terminating zero
     return out;
 }
 
@@ -76,8 +79,8 @@ std::string unbase64(std::string_view text)
 {
     std::string out(text.size(), '\0');
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                          &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
         != 0)
         throw std::runtime_error("not base64");
     out.resize(length);

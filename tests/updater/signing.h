@@ -10,7 +10,7 @@ namespace vx::test {
 
 class SigningKey {
 public:
-    SigningKey();  // a fresh key pair without a password
+    SigningKey(); // a fresh key pair without a password
     ~SigningKey();
     SigningKey(const SigningKey&) = delete;
     SigningKey& operator=(const SigningKey&) = delete;

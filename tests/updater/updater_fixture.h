@@ -32,7 +32,8 @@ inline std::string read_file(const fs::path& path)
     return text.str();
 }
 
-inline void write_file(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
+inline void write_file(const fs::path& path, const std::string& text,
+                       fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     fs::permissions(path, perms);
@@ -83,10 +84,16 @@ protected:
         write_file(dir_ / "tool.sh",
                    "#!/bin/sh\n"
                    "for last; do :; done\n"
-                   "echo \"$*\" >> '" + (dir_ / "tool.log").string() + "'\n"
-                   "cp \"$last\" '" + (dir_ / "received.deb").string() + "'\n"
-                   "ls -ld \"$(dirname \"$last\")\" \"$last\" >> '" + (dir_ / "modes.log").string() + "'\n"
-                   "exit ${TOOL_EXIT:-0}\n",
+                   "echo \"$*\" >> '"
+                       + (dir_ / "tool.log").string()
+                       + "'\n"
+                         "cp \"$last\" '"
+                       + (dir_ / "received.deb").string()
+                       + "'\n"
+                         "ls -ld \"$(dirname \"$last\")\" \"$last\" >> '"
+                       + (dir_ / "modes.log").string()
+                       + "'\n"
+                         "exit ${TOOL_EXIT:-0}\n",
                    fs::perms::owner_all);
         package_ = sample_package();
     }
@@ -130,14 +137,13 @@ protected:
     std::string feed(const std::string& version = "0.4.0", const std::string& signature = "",
                      const std::string& url = "")
     {
-        OrderedJson body = {
-            {"version", version},
-            {"notes", "Faster blocking"},
-            {"pub_date", "2026-12-01T10:00:00Z"},
-            {"platforms",
-             {{"linux-x86_64",
-               {{"url", url.empty() ? server_.base_url() + kPackagePath : url},
-                {"signature", signature.empty() ? key_->sign(package_) : signature}}}}}};
+        OrderedJson body = {{"version", version},
+                            {"notes", "Faster blocking"},
+                            {"pub_date", "2026-12-01T10:00:00Z"},
+                            {"platforms",
+                             {{"linux-x86_64",
+                               {{"url", url.empty() ? server_.base_url() + kPackagePath : url},
+                                {"signature", signature.empty() ? key_->sign(package_) : signature}}}}}};
         return dump_compact(body);
     }
 

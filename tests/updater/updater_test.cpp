@@ -11,7 +11,8 @@ using updater::updater_command;
 
 class UpdaterPlugin : public UpdaterFixture {
 protected:
-    std::expected<OrderedJson, std::string> call(Updater& updater, std::string_view name, const Json& args = Json::object())
+    std::expected<OrderedJson, std::string> call(Updater& updater, std::string_view name,
+                                                 const Json& args = Json::object())
     {
         return updater_command(updater, name, args, events_);
     }
@@ -29,7 +30,9 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
 
         auto found = call(updater, "plugin:updater|check");
         ASSERT_TRUE(found) << found.error();
-        EXPECT_EQ(dump_compact(*found), R"({"version":"0.4.0","currentVersion":"0.3.1","date":"2026-12-01T10:00:00Z","body":"Faster blocking"})");
+        EXPECT_EQ(
+            dump_compact(*found),
+            R"({"version":"0.4.0","currentVersion":"0.3.1","date":"2026-12-01T10:00:00Z","body":"Faster blocking"})");
 
         auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
         ASSERT_TRUE(downloaded) << downloaded.error();
@@ -74,8 +77,9 @@ TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
         for (const auto& event : seen)
             EXPECT_EQ(event.name, "update-download");
         EXPECT_EQ(seen.front().payload,
-                  with_length ? R"({"event":"Started","data":{"contentLength":)" + std::to_string(package_.size()) + "}}"
-                              : std::string(R"({"event":"Started","data":{"contentLength":null}})"));
+                  with_length
+                      ? R"({"event":"Started","data":{"contentLength":)" + std::to_string(package_.size()) + "}}"
+                      : std::string(R"({"event":"Started","data":{"contentLength":null}})"));
         EXPECT_EQ(seen.back().payload, R"({"event":"Finished","data":null})");
         std::size_t received = 0;
         for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
@@ -101,7 +105,7 @@ TEST_F(UpdaterPlugin, RefusesWhatIsNotExactlyWhatWasSignedWithNothingWrittenOrRu
     };
     auto [sig_start, sig_end] = line(good, 1);
     std::string raw = unbase64(good.substr(sig_start, sig_end - sig_start));
-    raw[5] ^= 0x01;  // inside the key id
+    raw[5] ^= 0x01; // inside the key id
     const std::string wrong_key_id = good.substr(0, sig_start) + base64(raw) + good.substr(sig_end);
     // Another key's signature claiming our key's id.
     const std::string foreign = other_key_->sign(package_);
@@ -116,7 +120,7 @@ TEST_F(UpdaterPlugin, RefusesWhatIsNotExactlyWhatWasSignedWithNothingWrittenOrRu
         const char* why;
         std::string feed;
         std::string package;
-        std::size_t max_bytes = 0;  // the package's size cap, when not the default
+        std::size_t max_bytes = 0; // the package's size cap, when not the default
     };
     const Case cases[] = {
         {"a flipped byte in the package", feed(), flipped},
@@ -166,8 +170,9 @@ TEST_F(UpdaterPlugin, OffersNoDowngradeNorTheSameVersion)
 TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
 {
     auto without_platform = [&] {
-        OrderedJson body = {{"version", "0.4.0"},
-                            {"platforms", {{"windows-x86_64", {{"url", server_.base_url() + kPackagePath}, {"signature", "s"}}}}}};
+        OrderedJson body
+            = {{"version", "0.4.0"},
+               {"platforms", {{"windows-x86_64", {{"url", server_.base_url() + kPackagePath}, {"signature", "s"}}}}}};
         return dump_compact(body);
     };
     struct Case {
@@ -179,16 +184,17 @@ TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
         {"a feed without this platform",
          [&](auto&) { server_.script(kFeedPath, ScriptedAnswer{200, without_platform()}); },
          "no release for linux-x86_64"},
-        {"an unreachable feed",
-         [&](auto& s) { s.config.endpoints = {"https://127.0.0.1:1/updates/latest.json"}; },
+        {"an unreachable feed", [&](auto& s) { s.config.endpoints = {"https://127.0.0.1:1/updates/latest.json"}; },
          "could not be fetched"},
         {"a feed redirected to http",
          [&](auto&) {
-             server_.script(kFeedPath, ScriptedAnswer{301, "", {}, {{"Location", "http://127.0.0.1:9/updates/latest.json"}}});
+             server_.script(kFeedPath,
+                            ScriptedAnswer{301, "", {}, {{"Location", "http://127.0.0.1:9/updates/latest.json"}}});
          },
          "could not be fetched"},
         {"a missing feed", [&](auto&) { server_.script(kFeedPath, ScriptedAnswer{404, "no"}); }, "status 404"},
-        {"a feed whose certificate is not trusted", [&](auto& s) { s.https.ca_file = "/dev/null"; }, "could not be fetched"},
+        {"a feed whose certificate is not trusted", [&](auto& s) { s.https.ca_file = "/dev/null"; },
+         "could not be fetched"},
         {"a feed over its size cap",
          [&](auto& s) {
              server_.script(kFeedPath, ScriptedAnswer{200, feed()});
@@ -213,7 +219,8 @@ TEST_F(UpdaterPlugin, ACheckFailsOnAFeedItCannotReachOrUse)
 TEST_F(UpdaterPlugin, APackageRedirectedToHttpIsNotFetched)
 {
     server_.script(kFeedPath, ScriptedAnswer{200, feed()});
-    server_.script(kPackagePath, ScriptedAnswer{302, "", {}, {{"Location", "http://127.0.0.1:9" + std::string(kPackagePath)}}});
+    server_.script(kPackagePath,
+                   ScriptedAnswer{302, "", {}, {{"Location", "http://127.0.0.1:9" + std::string(kPackagePath)}}});
     Updater updater(settings());
     ASSERT_TRUE(call(updater, "plugin:updater|check"));
     auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});

@@ -11,6 +11,7 @@ TEST(UpdaterVersion, ReadsOnlyStrictSemanticVersions)
         const char* text;
         bool valid;
     };
+    // clang-format off
     const Case cases[] = {
         {"0.3.1", true},          {"10.20.30", true},       {"1.0.0-rc.1", true},
         {"1.0.0-alpha-1.x", true}, {"1.0.0+build.7", true}, {"1.0.0-rc.1+sha.5114f85", true},
@@ -20,6 +21,7 @@ TEST(UpdaterVersion, ReadsOnlyStrictSemanticVersions)
         {"1.0.0+", false},        {"1.0.0 ", false},        {"-1.0.0", false},
         {"1.0.x", false},         {"1.0.0-é", false},       {"99999999999999999999.0.0", false},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(parse_version(c.text).has_value(), c.valid) << c.text;
 }
@@ -28,15 +30,17 @@ TEST(UpdaterVersion, OrdersByPrecedence)
 {
     // Each is lower than the next.
     const char* ascending[] = {
-        "0.3.0",       "0.3.1-alpha", "0.3.1-alpha.1", "0.3.1-alpha.beta", "0.3.1-beta",
-        "0.3.1-beta.2", "0.3.1-beta.11", "0.3.1-rc.1", "0.3.1",            "0.3.2",
-        "0.4.0",       "0.10.0",      "1.0.0",         "2.0.0",
+        "0.3.0",      "0.3.1-alpha",  "0.3.1-alpha.1", "0.3.1-alpha.beta",
+        "0.3.1-beta", "0.3.1-beta.2", "0.3.1-beta.11", "0.3.1-rc.1",
+        "0.3.1",      "0.3.2",        "0.4.0",         "0.10.0",
+        "1.0.0",      "2.0.0",
     };
     for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
         auto lower = parse_version(ascending[i]);
         auto higher = parse_version(ascending[i + 1]);
         ASSERT_TRUE(lower && higher) << ascending[i];
-        EXPECT_EQ(compare_versions(*lower, *higher), std::strong_ordering::less) << ascending[i] << " < " << ascending[i + 1];
+        EXPECT_EQ(compare_versions(*lower, *higher), std::strong_ordering::less)
+            << ascending[i] << " < " << ascending[i + 1];
         EXPECT_EQ(compare_versions(*higher, *lower), std::strong_ordering::greater) << ascending[i + 1];
     }
 }

@@ -106,11 +106,11 @@ TEST(KeepAside, LoadsMissingAsFallbackAndKeepsBrokenFiles)
 struct PipeUnblocker {
     PipeUnblocker(std::filesystem::path path, std::chrono::milliseconds delay)
         : thread([path, delay] {
-              std::this_thread::sleep_for(delay);
-              int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0)
-                  ::close(fd);
-          })
+            std::this_thread::sleep_for(delay);
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        })
     {
     }
     ~PipeUnblocker() { thread.join(); }
@@ -126,8 +126,8 @@ TEST(KeepAside, AnythingButASmallRegularFileIsKeptAsideAtOnce)
     } cases[] = {
         {"folder", [](const auto& p) { std::filesystem::create_directories(p / "inside"); }, "not a regular file"},
         {"pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"link to an endless device",
-         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"link to an endless device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
         {"too large", [](const auto& p) { write_text(p, std::string(17, '7')); }, "too large"},
         {"unparsable", [](const auto& p) { write_text(p, "garbage"); }, "unreadable content"},
     };
@@ -152,7 +152,8 @@ TEST(KeepAside, AnythingButASmallRegularFileIsKeptAsideAtOnce)
         EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.name;
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / "settings.json.broken"))) << c.name;
-        EXPECT_EQ(said, "settings.json kullanılamadı (" + std::string(c.why)
+        EXPECT_EQ(said,
+                  "settings.json kullanılamadı (" + std::string(c.why)
                       + "); settings.json.broken olarak kenara alındı, varsayılanlarla başlanıyor\n")
             << c.name;
         // A new file can take the place again.

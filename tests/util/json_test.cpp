@@ -11,7 +11,7 @@ TEST(StrictJson, AcceptsValidOddities)
         "{}",
         "  \n\t{\"a\":1}\r\n  ",
         "[1,2,3]",
-        "{\"a\":{\"a\":1}}",              // the same key at two levels
+        "{\"a\":{\"a\":1}}", // the same key at two levels
         "{\"s\":\"\\u00e7ok \\ud83d\\ude00\"}",
         "{\"n\":-0}",
         "{\"big\":18446744073709551615}",
@@ -26,14 +26,14 @@ TEST(StrictJson, RefusesInvalidText)
     const char* invalid[] = {
         "",
         "   ",
-        "\xEF\xBB\xBF{}",                 // byte-order mark
-        "{\"a\":1,\"a\":2}",              // duplicate key
-        "{\"o\":{\"k\":1,\"k\":1}}",      // duplicate key inside
-        "{} x",                           // trailing text
+        "\xEF\xBB\xBF{}",            // byte-order mark
+        "{\"a\":1,\"a\":2}",         // duplicate key
+        "{\"o\":{\"k\":1,\"k\":1}}", // duplicate key inside
+        "{} x",                      // trailing text
         "{}{}",
         "{\"a\":1,}",
         "{'a':1}",
-        "{\"s\":\"\xC3\x28\"}",           // invalid UTF-8
+        "{\"s\":\"\xC3\x28\"}", // invalid UTF-8
         "{\"a\":01}",
         "{\"a\":NaN}",
         "// c\n{}",

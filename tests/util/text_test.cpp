@@ -37,6 +37,7 @@ TEST(Unicode, TrimsWhiteSpaceOnly)
     struct Case {
         const char* in;
         const char* out;
+        // clang-format off
     } cases[] = {
         {"  a b  ", "a b"},
         {"\t\n\r\v\fx\xC2\xA0", "x"},                          // NBSP
@@ -45,6 +46,7 @@ TEST(Unicode, TrimsWhiteSpaceOnly)
         {"", ""},
         {" \xC2\x85 ", ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
@@ -58,8 +60,11 @@ TEST(Unicode, CasesAndCounts)
     EXPECT_FALSE(ascii_iequals("steam.exe", "steam.ex"));
     EXPECT_EQ(code_point_count("çok😀"), 4u);
     EXPECT_EQ(first_code_points("çok😀x", 4), "çok😀");
-    EXPECT_EQ(sanitize_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_FALSE(is_valid_utf8("\xC0\x80")); // overlong
+    EXPECT_EQ(sanitize_utf8("a\xFF"
+                            "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));     // overlong
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80")); // surrogate
     EXPECT_TRUE(is_valid_utf8("ğ"));
 }

@@ -60,8 +60,8 @@ TEST(EmbeddedAssets, NearMissesAreAbsentAndServeTheDocument)
 {
     const AssetTable& table = embedded_assets();
     const std::string document = *table.get("/index.html");
-    for (std::string path : {"/INDEX.html", "/Index.html", "/assets/", "/assets", "/", "",
-                             "/index.html/", "/no/such/file.js"}) {
+    for (std::string path :
+         {"/INDEX.html", "/Index.html", "/assets/", "/assets", "/", "", "/index.html/", "/no/such/file.js"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(table.get(path));
         auto served = serve_asset(table, path);
@@ -102,18 +102,16 @@ struct FixtureTable {
         EXPECT_TRUE(hash);
         displacements = hash->displacements;
         for (auto index : hash->order)
-            entries.push_back({keys[index], {reinterpret_cast<const unsigned char*>(stored[index].data()),
-                                             stored[index].size()}});
+            entries.push_back(
+                {keys[index], {reinterpret_cast<const unsigned char*>(stored[index].data()), stored[index].size()}});
         table = AssetTable{hash->hash_key, displacements, entries, ""};
     }
 };
 
 TEST(AssetFallback, TriesHtmlThenFolderIndexThenTheDocument)
 {
-    FixtureTable fixture({{"/index.html", "document"},
-                          {"/about.html", "about"},
-                          {"/docs/index.html", "docs"},
-                          {"/style.css", "css"}});
+    FixtureTable fixture(
+        {{"/index.html", "document"}, {"/about.html", "about"}, {"/docs/index.html", "docs"}, {"/style.css", "css"}});
     struct Case {
         std::string path, key, bytes;
     };
@@ -150,11 +148,11 @@ TEST(AssetContentTypes, FollowTheFileKind)
         const char* path;
         const char* type;
     };
-    for (const Case& c : {Case{"/index.html", "text/html"}, Case{"/assets/index-Q.js", "text/javascript"},
-                          Case{"/assets/x.css", "text/css"}, Case{"/assets/f.woff2", "font/woff2"},
-                          Case{"/assets/logo.webp", "image/webp"}, Case{"/a.png", "image/png"},
-                          Case{"/a.svg", "image/svg+xml"}, Case{"/data.json", "application/json"},
-                          Case{"/LICENSE", "application/octet-stream"}})
+    for (const Case& c :
+         {Case{"/index.html", "text/html"}, Case{"/assets/index-Q.js", "text/javascript"},
+          Case{"/assets/x.css", "text/css"}, Case{"/assets/f.woff2", "font/woff2"},
+          Case{"/assets/logo.webp", "image/webp"}, Case{"/a.png", "image/png"}, Case{"/a.svg", "image/svg+xml"},
+          Case{"/data.json", "application/json"}, Case{"/LICENSE", "application/octet-stream"}})
         EXPECT_EQ(content_type_for(c.path), c.type) << c.path;
 }
 

@@ -11,8 +11,8 @@ TEST(Capabilities, ResolveToTheAllowedCommandTable)
 {
     const auto& table = allowed_commands();
     EXPECT_EQ(table.size(), 102u);
-    EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
-                               [](const auto& a, const auto& b) { return a.name < b.name; }));
+    EXPECT_TRUE(
+        std::is_sorted(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; }));
     std::vector<std::string> main_only, companion_only;
     int both = 0;
     for (const auto& entry : table) {
@@ -26,11 +26,11 @@ TEST(Capabilities, ResolveToTheAllowedCommandTable)
         }
     }
     EXPECT_EQ(both, 92);
-    EXPECT_EQ(main_only, (std::vector<std::string>{
-                             "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
-                             "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
-                             "plugin:updater|check", "plugin:updater|download",
-                             "plugin:updater|download_and_install", "plugin:updater|install"}));
+    EXPECT_EQ(main_only,
+              (std::vector<std::string>{"plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
+                                        "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
+                                        "plugin:updater|check", "plugin:updater|download",
+                                        "plugin:updater|download_and_install", "plugin:updater|install"}));
     EXPECT_EQ(companion_only, std::vector<std::string>{"plugin:window|start_dragging"});
 }
 
@@ -77,8 +77,8 @@ TEST(Capabilities, OpenerScopeAdmitsWebAndMailAddressesOnly)
 {
     for (const char* url : {"https://example.org/x", "http://example.org", "mailto:a@b.c", "tel:+901234"})
         EXPECT_TRUE(opener_scope_allows(url)) << url;
-    for (const char* url : {"file:///etc/passwd", "vornelix://localhost/", "javascript:alert(1)",
-                            "HTTPS://example.org", "ftp://example.org", ""})
+    for (const char* url : {"file:///etc/passwd", "vornelix://localhost/", "javascript:alert(1)", "HTTPS://example.org",
+                            "ftp://example.org", ""})
         EXPECT_FALSE(opener_scope_allows(url)) << url;
 }
 

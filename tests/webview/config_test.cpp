@@ -46,7 +46,7 @@ TEST(DefaultIcon, TheEmbeddedLogoDecodesWithTransparentCorners)
     EXPECT_EQ(icon->width, 256);
     EXPECT_EQ(icon->height, 256);
     ASSERT_EQ(icon->rgba.size(), 256u * 256u * 4u);
-    EXPECT_EQ(icon->rgba[3], 0);  // corner outside the rounded square
+    EXPECT_EQ(icon->rgba[3], 0); // corner outside the rounded square
     EXPECT_EQ(icon->rgba[(128 * 256 + 128) * 4 + 3], 255);
     const unsigned char garbage[] = {1, 2, 3};
     EXPECT_FALSE(decode_png_icon(garbage));

@@ -17,8 +17,7 @@ using namespace test;
 TEST(Autostart, EntryStartsTheProgramMinimisedAndComesAndGoes)
 {
     TempDir dir;
-    Autostart autostart(dir / "autostart" / "com.sarn.quintarello.desktop",
-                        "/opt/My \"Apps\"/vornelix");
+    Autostart autostart(dir / "autostart" / "com.sarn.quintarello.desktop", "/opt/My \"Apps\"/vornelix");
     EXPECT_FALSE(autostart.is_enabled());
     ASSERT_TRUE(autostart.enable());
     EXPECT_TRUE(autostart.is_enabled());
@@ -41,13 +40,8 @@ TEST(Autostart, EntryStartsTheProgramMinimisedAndComesAndGoes)
 TEST(Autostart, ExecLineGivesBackTheExactPath)
 {
     const char* paths[] = {
-        "/opt/Vornelix/vornelix",
-        "/home/ayşe/My Apps/vornelix",
-        "/opt/My \"Apps\"/vornelix",
-        "/opt/$HOME/vornelix",
-        "/opt/`id`/vornelix",
-        "/opt/back\\slash/vornelix",
-        "/opt/it's/vornelix",
+        "/opt/Vornelix/vornelix", "/home/ayşe/My Apps/vornelix", "/opt/My \"Apps\"/vornelix", "/opt/$HOME/vornelix",
+        "/opt/`id`/vornelix",     "/opt/back\\slash/vornelix",   "/opt/it's/vornelix",
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);
@@ -86,12 +80,12 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsToTheFirst)
     std::vector<std::string> seen_args;
     std::string seen_cwd;
     int calls = 0;
-    auto [role, guard] = SingleInstance::acquire(socket, {"vornelix"}, "/first",
-                                                 [&](std::vector<std::string> args, std::string cwd) {
-                                                     seen_args = std::move(args);
-                                                     seen_cwd = std::move(cwd);
-                                                     ++calls;
-                                                 });
+    auto [role, guard]
+        = SingleInstance::acquire(socket, {"vornelix"}, "/first", [&](std::vector<std::string> args, std::string cwd) {
+              seen_args = std::move(args);
+              seen_cwd = std::move(cwd);
+              ++calls;
+          });
     ASSERT_EQ(role, SingleInstance::Outcome::primary);
     ASSERT_TRUE(guard);
 
@@ -114,7 +108,7 @@ TEST(SingleInstance, ALeftoverSocketOfAnEndedRunDoesNotBlockTheStart)
         auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
         ASSERT_EQ(role, SingleInstance::Outcome::primary);
     }
-    write_text(socket, "stale");  // a plain file where the socket was
+    write_text(socket, "stale"); // a plain file where the socket was
     auto [role, guard] = SingleInstance::acquire(socket, {}, "/", [](auto, auto) { });
     EXPECT_EQ(role, SingleInstance::Outcome::primary);
     EXPECT_TRUE(guard);
@@ -135,7 +129,8 @@ TEST(SingleInstance, StartsAtOnceLeaveExactlyOnePrimary)
         for (int i = 0; i < starts; ++i) {
             threads.emplace_back([&, i] {
                 ++ready;
-                while (ready.load() < starts) { }
+                while (ready.load() < starts) {
+                }
                 auto [role, guard] = SingleInstance::acquire(socket, {"vornelix"}, "/", [](auto, auto) { });
                 roles[i] = role;
                 guards[i] = std::move(guard);
@@ -147,7 +142,7 @@ TEST(SingleInstance, StartsAtOnceLeaveExactlyOnePrimary)
         for (auto role : roles)
             primaries += role == SingleInstance::Outcome::primary;
         ASSERT_EQ(primaries, 1) << "round " << round;
-        guards.clear();  // while the folder still exists
+        guards.clear(); // while the folder still exists
     }
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 const SecretSchema* account_schema()
 {
+    // clang-format off
     static const SecretSchema schema = {
         "com.vornelix.Account",
         SECRET_SCHEMA_NONE,
@@ -22,6 +23,7 @@ const SecretSchema* account_schema()
         },
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     };
+    // clang-format on
     return &schema;
 }
 
@@ -30,8 +32,8 @@ public:
     std::optional<std::string> read(const CredentialEntry& entry) override
     {
         GError* error = nullptr;
-        gchar* secret = secret_password_lookup_sync(account_schema(), nullptr, &error, "service",
-                                                    entry.service.c_str(), "username", entry.user.c_str(), nullptr);
+        gchar* secret = secret_password_lookup_sync(account_schema(), nullptr, &error, "service", entry.service.c_str(),
+                                                    "username", entry.user.c_str(), nullptr);
         if (error) {
             g_error_free(error);
             return std::nullopt;

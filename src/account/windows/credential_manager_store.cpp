@@ -34,7 +34,8 @@ std::optional<std::string> credential_text(std::string_view blob)
     std::wstring wide;
     wide.reserve(blob.size() / 2);
     for (std::size_t i = 0; i < blob.size(); i += 2)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(blob[i]) | static_cast<unsigned char>(blob[i + 1]) << 8);
+        wide
+            += static_cast<wchar_t>(static_cast<unsigned char>(blob[i]) | static_cast<unsigned char>(blob[i + 1]) << 8);
     // Strict: an unpaired surrogate makes the secret unreadable as text.
     if (!is_valid_utf16(wide))
         return std::nullopt;

@@ -61,9 +61,9 @@ std::optional<std::string> pem_certificate(const std::string& file)
     std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary);
     std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DWORD size = 0;
-    if (pem.empty() ||
-        !CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                              nullptr, nullptr))
+    if (pem.empty()
+        || !CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
+                                 nullptr, nullptr))
         return std::nullopt;
     std::string der(size, '\0');
     if (!CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
@@ -81,8 +81,8 @@ bool peer_is(HINTERNET request, const std::string& der)
     DWORD size = sizeof certificate;
     if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) || !certificate)
         return false;
-    bool same = certificate->cbCertEncoded == der.size() &&
-                std::equal(der.begin(), der.end(), reinterpret_cast<const char*>(certificate->pbCertEncoded));
+    bool same = certificate->cbCertEncoded == der.size()
+        && std::equal(der.begin(), der.end(), reinterpret_cast<const char*>(certificate->pbCertEncoded));
     CertFreeCertificateContext(certificate);
     return same;
 }
@@ -115,8 +115,8 @@ HttpResult https_exchange(const AccountConfig& config, bool post, const std::str
             return std::unexpected(std::string("sertifika dosyası okunamadı"));
     }
 
-    Handle session{WinHttpOpen(L"Vornelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                               WINHTTP_NO_PROXY_BYPASS, 0)};
+    Handle session{
+        WinHttpOpen(L"Vornelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
     if (!session.h)
         return failure();
     int limit = static_cast<int>(config.time_limit_ms);
@@ -143,8 +143,8 @@ HttpResult https_exchange(const AccountConfig& config, bool post, const std::str
     }
     std::string sent = body ? *body : std::string();
     DWORD length = post ? static_cast<DWORD>(sent.size()) : 0;
-    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, post && length ? sent.data() : nullptr,
-                            length, length, 0))
+    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, post && length ? sent.data() : nullptr, length,
+                            length, 0))
         return failure();
     if (!WinHttpReceiveResponse(request.h, nullptr))
         return failure();

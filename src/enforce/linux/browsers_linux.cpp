@@ -72,7 +72,8 @@ std::string default_https_handler(const XdgPlaces& places)
     for (const fs::path& dir : places.data_dirs)
         lists.push_back(dir / "applications" / "mimeapps.list");
     for (const fs::path& list : lists) {
-        std::vector<std::string> ids = split_list(get(read_group(list, "Default Applications"), "x-scheme-handler/https"));
+        std::vector<std::string> ids
+            = split_list(get(read_group(list, "Default Applications"), "x-scheme-handler/https"));
         if (!ids.empty())
             return ids.front();
     }
@@ -263,6 +264,9 @@ BrowserList detect_browsers(const XdgPlaces& places)
     return list;
 }
 
-BrowserList detect_browsers() { return detect_browsers(XdgPlaces::from_environment()); }
+BrowserList detect_browsers()
+{
+    return detect_browsers(XdgPlaces::from_environment());
+}
 
 } // namespace vx

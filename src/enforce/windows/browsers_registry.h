@@ -14,7 +14,7 @@ namespace vx {
 
 struct BrowserKeys {
     HKEY user_choice_root = HKEY_CURRENT_USER;
-    std::wstring user_choice; // holds the "ProgId" value
+    std::wstring user_choice;                           // holds the "ProgId" value
     std::vector<std::pair<HKEY, std::wstring>> clients; // in the order read
     // The system's keys: machine-wide clients first, then the user's.
     static BrowserKeys system();

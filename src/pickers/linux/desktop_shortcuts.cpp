@@ -52,7 +52,8 @@ std::optional<DesktopApp> launcher_of(const std::filesystem::path& file, std::st
 }
 
 DesktopShortcutResolver::DesktopShortcutResolver(std::vector<std::filesystem::path> roots, std::string search_path)
-    : roots_(std::move(roots)), search_path_(std::move(search_path))
+    : roots_(std::move(roots))
+    , search_path_(std::move(search_path))
 {
 }
 

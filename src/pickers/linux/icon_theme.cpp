@@ -100,7 +100,8 @@ int IconTheme::Directory::distance(int wanted) const
 
 IconTheme::IconTheme(std::vector<std::filesystem::path> icon_folders, std::vector<std::filesystem::path> pixmap_folders,
                      const std::string& theme)
-    : icon_folders_(std::move(icon_folders)), pixmap_folders_(std::move(pixmap_folders))
+    : icon_folders_(std::move(icon_folders))
+    , pixmap_folders_(std::move(pixmap_folders))
 {
     load_theme(theme, 0);
     load_theme("hicolor", 0);
@@ -260,8 +261,8 @@ GdkPixbuf* decode_pixbuf(const std::filesystem::path& file, int size)
         return nullptr;
     if (type == "svg")
         gdk_pixbuf_loader_set_size(loader, size, size);
-    bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
-                                           nullptr);
+    bool written
+        = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr);
     bool closed = gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf)
@@ -310,8 +311,7 @@ std::optional<IconBitmap> load_icon_file(const std::filesystem::path& file, int 
     return bitmap;
 }
 
-DesktopIconSource::DesktopIconSource(const std::vector<Launcher>& launchers, IconTheme theme)
-    : theme_(std::move(theme))
+DesktopIconSource::DesktopIconSource(const std::vector<Launcher>& launchers, IconTheme theme) : theme_(std::move(theme))
 {
     for (const auto& launcher : launchers) {
         if (launcher.icon.empty())

@@ -132,8 +132,8 @@ std::vector<FoundPackage> snap_packages(const PackageFolders& folders)
     Groups groups;
     for (auto& exported : exported_entries(folders.snap_desktop)) {
         std::string stem = exported.file.stem().string();
-        std::string id = exported.entry.snap_instance.empty() ? stem.substr(0, stem.find('_'))
-                                                              : exported.entry.snap_instance;
+        std::string id
+            = exported.entry.snap_instance.empty() ? stem.substr(0, stem.find('_')) : exported.entry.snap_instance;
         add_to_group(groups, id, std::move(exported));
     }
     std::vector<FoundPackage> list;

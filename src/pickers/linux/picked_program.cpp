@@ -33,9 +33,8 @@ std::optional<std::string> flatpak_command(const std::vector<std::string>& args)
 
 std::expected<PickedProgram, std::string> from_launcher(const std::string& path, std::string_view search_path)
 {
-    auto starts_nothing = [] {
-        return refuse("Bu kısayol bir program başlatmıyor", "That launcher doesn't start a program");
-    };
+    auto starts_nothing
+        = [] { return refuse("Bu kısayol bir program başlatmıyor", "That launcher doesn't start a program"); };
     auto entry = read_desktop_entry(path);
     if (!entry || entry->type != "Application")
         return starts_nothing();

@@ -12,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // By file name, wherever they are installed.
+// clang-format off
 constexpr std::array kSessionPrograms = {
     // display servers
     "X", "Xorg", "Xwayland", "Xvfb",
@@ -30,6 +31,7 @@ constexpr std::array kSessionPrograms = {
     "plasmashell", "kded5", "kded6", "xfce4-panel", "xfsettingsd", "xfdesktop", "lxpanel", "mate-panel",
     "budgie-panel", "ibus-daemon", "gnome-keyring-daemon", "ssh-agent",
 };
+// clang-format on
 
 bool under(std::string_view path, std::string_view folder)
 {

@@ -28,8 +28,9 @@ CreateReader reader_factory()
 {
     static CreateReader factory = [] {
         HMODULE module = LoadLibraryW(L"xmllite.dll");
-        return module ? reinterpret_cast<CreateReader>(reinterpret_cast<void*>(GetProcAddress(module, "CreateXmlReader")))
-                      : nullptr;
+        return module
+            ? reinterpret_cast<CreateReader>(reinterpret_cast<void*>(GetProcAddress(module, "CreateXmlReader")))
+            : nullptr;
     }();
     return factory;
 }

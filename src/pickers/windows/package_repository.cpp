@@ -32,8 +32,9 @@ std::optional<std::string> read_utf8_file(const std::string& path)
 
 PackageRepository PackageRepository::for_current_user()
 {
-    return PackageRepository(HKEY_CURRENT_USER, L"Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\"
-                                                L"CurrentVersion\\AppModel\\Repository\\Packages");
+    return PackageRepository(HKEY_CURRENT_USER,
+                             L"Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\"
+                             L"CurrentVersion\\AppModel\\Repository\\Packages");
 }
 
 std::vector<Package> PackageRepository::packages()

@@ -91,8 +91,8 @@ std::optional<std::string> encode_png_rgba(const Pixels& rgba, int width, int he
     std::string header;
     put_u32(header, static_cast<std::uint32_t>(width));
     put_u32(header, static_cast<std::uint32_t>(height));
-    header += '\x08'; // bits per channel
-    header += '\x06'; // red, green, blue, alpha
+    header += '\x08';               // bits per channel
+    header += '\x06';               // red, green, blue, alpha
     header += std::string(3, '\0'); // deflate, adaptive filters, not interlaced
     std::string raw;
     std::size_t row = static_cast<std::size_t>(width) * 4;

@@ -24,8 +24,8 @@ std::optional<IconBitmap> icon_bitmap(HICON icon)
         return std::nullopt;
     std::optional<IconBitmap> result;
     BITMAP bitmap{};
-    if (usable(info.hbmColor) && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) != 0 && bitmap.bmWidth >= 1 &&
-        bitmap.bmHeight >= 1 && bitmap.bmWidth <= kIconMaxSide && bitmap.bmHeight <= kIconMaxSide) {
+    if (usable(info.hbmColor) && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) != 0 && bitmap.bmWidth >= 1
+        && bitmap.bmHeight >= 1 && bitmap.bmWidth <= kIconMaxSide && bitmap.bmHeight <= kIconMaxSide) {
         int w = bitmap.bmWidth;
         int h = bitmap.bmHeight;
         if (std::optional<Pixels> color = read_bitmap_pixels(info.hbmColor, w, h)) {

@@ -29,8 +29,8 @@ std::vector<ResolvedShortcut> ShellLinkResolver::resolve(const std::vector<std::
     IShellLinkW* link = nullptr;
     IPersistFile* file = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+                                   reinterpret_cast<void**>(&link)))
+        && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         for (const auto& shortcut : shortcuts) {
             std::wstring wide = utf16_from_utf8(shortcut);
             if (FAILED(file->Load(wide.c_str(), STGM_READ)))

@@ -65,8 +65,8 @@ std::optional<std::filesystem::path> user_only_folder()
 } // namespace
 
 std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                         std::string_view suffix,
-                                                                         std::string_view text)
+                                                                          std::string_view suffix,
+                                                                          std::string_view text)
 {
     std::filesystem::path folder;
     if (auto own = user_only_folder()) {
@@ -118,7 +118,9 @@ FileRead read_file_state(const std::filesystem::path& path)
     }
     struct stat st{};
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSystemFileBytes;
-    result.state = regular && read_all(fd, result.text, static_cast<std::size_t>(kMaxSystemFileBytes)) ? ReadState::ok : ReadState::unreadable;
+    result.state = regular && read_all(fd, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+        ? ReadState::ok
+        : ReadState::unreadable;
     ::close(fd);
     if (result.state != ReadState::ok)
         result.text.clear();

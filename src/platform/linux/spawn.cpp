@@ -47,9 +47,8 @@ std::expected<pid_t, std::string> start(const std::filesystem::path& program, co
     posix_spawnattr_setflags(&attr, flags);
 
     pid_t child = 0;
-    int rc = search == Search::in_path
-        ? posix_spawnp(&child, storage[0].c_str(), &actions, &attr, argv.data(), environ)
-        : posix_spawn(&child, storage[0].c_str(), &actions, &attr, argv.data(), environ);
+    int rc = search == Search::in_path ? posix_spawnp(&child, storage[0].c_str(), &actions, &attr, argv.data(), environ)
+                                       : posix_spawn(&child, storage[0].c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0)

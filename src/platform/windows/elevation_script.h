@@ -20,10 +20,10 @@ inline constexpr std::string_view kElevatedArgumentsVariable = "VORNELIX_ELEVATE
 // when approval was refused or the start failed. -ArgumentList gets one
 // string that already holds every argument quoted, so a path with a space
 // arrives as one argument.
-inline constexpr std::string_view kElevationScript =
-    "try { $p = Start-Process -FilePath $env:VORNELIX_ELEVATED_PROGRAM"
-    " -ArgumentList $env:VORNELIX_ELEVATED_ARGUMENTS -Verb RunAs -WindowStyle Hidden -Wait -PassThru;"
-    " exit $p.ExitCode } catch { exit 2 }";
+inline constexpr std::string_view kElevationScript
+    = "try { $p = Start-Process -FilePath $env:VORNELIX_ELEVATED_PROGRAM"
+      " -ArgumentList $env:VORNELIX_ELEVATED_ARGUMENTS -Verb RunAs -WindowStyle Hidden -Wait -PassThru;"
+      " exit $p.ExitCode } catch { exit 2 }";
 
 // The arguments as one command-line string, each quoted as the program's
 // own parser reads it back.

@@ -5,8 +5,8 @@
 #include "platform/path_text.h"
 #include "platform/windows/elevation_script.h"
 #include "platform/windows/error_text.h"
-#include "platform/windows/win_text.h"
 #include "platform/windows/win_spawn.h"
+#include "platform/windows/win_text.h"
 
 namespace vx {
 
@@ -27,10 +27,10 @@ std::expected<int, std::string> run_through_powershell(const std::filesystem::pa
                                                        const std::filesystem::path& program,
                                                        const std::vector<std::string>& args)
 {
-    auto started = start(powershell, {"-NoProfile", "-NonInteractive", "-Command", std::string(kElevationScript)},
-                         Detach::no,
-                         {{std::string(kElevatedProgramVariable), path_text(program)},
-                          {std::string(kElevatedArgumentsVariable), argument_string(args)}});
+    auto started
+        = start(powershell, {"-NoProfile", "-NonInteractive", "-Command", std::string(kElevationScript)}, Detach::no,
+                {{std::string(kElevatedProgramVariable), path_text(program)},
+                 {std::string(kElevatedArgumentsVariable), argument_string(args)}});
     if (!started)
         return std::unexpected(started.error());
     return started->wait_exit();
@@ -59,8 +59,8 @@ std::expected<int, std::string> run_elevated(const std::filesystem::path& progra
             return std::unexpected(started.error());
         return started->wait_exit();
     }
-    auto code = win::run_through_powershell(win::system_program(L"WindowsPowerShell\\v1.0\\powershell.exe"), program,
-                                            args);
+    auto code
+        = win::run_through_powershell(win::system_program(L"WindowsPowerShell\\v1.0\\powershell.exe"), program, args);
     if (code && *code == 2)
         return kElevationDeclined;
     return code;

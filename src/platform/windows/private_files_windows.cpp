@@ -100,8 +100,8 @@ std::filesystem::path temp_folder()
 } // namespace
 
 std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                         std::string_view suffix,
-                                                                         std::string_view text)
+                                                                          std::string_view suffix,
+                                                                          std::string_view text)
 {
     std::filesystem::path folder = temp_folder();
     if (folder.empty())
@@ -152,7 +152,7 @@ FileRead read_file_state(const std::filesystem::path& path)
     if (!file) {
         DWORD error = GetLastError();
         result.state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadState::missing
-                                                                                        : ReadState::unreadable;
+                                                                                      : ReadState::unreadable;
         return result;
     }
     result.state = read_all(file.value, result.text) ? ReadState::ok : ReadState::unreadable;
@@ -257,8 +257,9 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
     file.value = INVALID_HANDLE_VALUE;
     if (ok) {
         // ReplaceFileW keeps the old file's permissions and attributes.
-        ok = existed ? ReplaceFileW(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                     : MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+        ok = existed
+            ? ReplaceFileW(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
         if (!ok)
             error = win::last_error_text("replacing " + utf8_from_utf16(path.native()));
     }

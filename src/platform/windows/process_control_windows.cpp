@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/windows/process_snapshot.h"
 #include "platform/windows/error_text.h"
+#include "platform/windows/process_snapshot.h"
 #include "platform/windows/win_spawn.h"
 #include "util/unicode.h"
 
@@ -28,8 +28,9 @@ private:
 HANDLE open_lock_file(const std::filesystem::path& file, DWORD disposition)
 {
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-    return CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool lock_whole(HANDLE file)
@@ -100,7 +101,8 @@ public:
             outcome = still_running(process) ? EndOutcome::failed : EndOutcome::gone;
         else
             // TerminateProcess only starts the end; the handle signals when it is done.
-            outcome = WaitForSingleObject(process, kEndWaitMs) == WAIT_OBJECT_0 ? EndOutcome::ended : EndOutcome::failed;
+            outcome
+                = WaitForSingleObject(process, kEndWaitMs) == WAIT_OBJECT_0 ? EndOutcome::ended : EndOutcome::failed;
         CloseHandle(process);
         return outcome;
     }

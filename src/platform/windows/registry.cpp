@@ -36,7 +36,8 @@ std::vector<std::wstring> RegistryKey::subkey_names() const
     std::vector<std::wstring> names;
     DWORD longest = 0;
     if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
+                         nullptr, nullptr)
+        != ERROR_SUCCESS)
         return names;
     std::wstring buffer(longest + 1, L'\0');
     for (DWORD index = 0;; ++index) {
@@ -70,8 +71,8 @@ std::optional<std::string> RegistryKey::text(std::wstring_view name) const
     for (int tries = 0; tries < 4; ++tries) {
         data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        LSTATUS status = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type,
-                                          reinterpret_cast<BYTE*>(data.data()), &size);
+        LSTATUS status
+            = RegQueryValueExW(key_, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
         if (status == ERROR_MORE_DATA) {
             bytes = size;
             continue;

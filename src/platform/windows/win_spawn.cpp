@@ -95,7 +95,8 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
 } // namespace
 
 std::expected<Started, std::string> start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                          Detach detach, const std::vector<std::pair<std::string, std::string>>& environment)
+                                          Detach detach,
+                                          const std::vector<std::pair<std::string, std::string>>& environment)
 {
     std::wstring line = command_line(program, args);
     std::wstring env;
@@ -128,7 +129,7 @@ std::filesystem::path system_program(std::wstring_view name)
     wchar_t buffer[MAX_PATH];
     UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
     std::filesystem::path folder = length > 0 && length < MAX_PATH ? std::filesystem::path(std::wstring(buffer, length))
-                                                                 : std::filesystem::path(L"C:\\Windows\\System32");
+                                                                   : std::filesystem::path(L"C:\\Windows\\System32");
     return folder / std::wstring(name);
 }
 

@@ -196,8 +196,8 @@ void open_bus(GTask* task, gpointer, gpointer task_data, GCancellable* cancellab
     if (address != nullptr)
         connection = g_dbus_connection_new_for_address_sync(
             address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                 | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, cancellable, &error);
     if (connection == nullptr) {
         g_task_return_error(task, error);
@@ -243,7 +243,7 @@ struct Tray::Impl {
     guint menu_registration = 0;
     guint own_id = 0;
     guint watch_id = 0;
-    bool connecting = true;  // the worker is still opening the bus
+    bool connecting = true;    // the worker is still opening the bus
     bool name_settled = false; // the bus answered our name request
     bool name_owned = false;
     bool host_present = false;
@@ -360,8 +360,8 @@ struct Tray::Impl {
             this, nullptr, &error);
         if (item_registration != 0)
             menu_registration = g_dbus_connection_register_object(
-                connection, kMenuPath, g_dbus_node_info_lookup_interface(introspection(), kMenuInterface),
-                &menu_vtable, this, nullptr, &error);
+                connection, kMenuPath, g_dbus_node_info_lookup_interface(introspection(), kMenuInterface), &menu_vtable,
+                this, nullptr, &error);
         if (menu_registration == 0) {
             std::fprintf(stderr, "tray: can't export the tray objects, so no tray icon in this run: %s\n",
                          error != nullptr ? error->message : "unknown error");
@@ -410,8 +410,8 @@ struct Tray::Impl {
         self->registered = false;
     }
 
-    static GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* property, GError** error, gpointer data)
+    static GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                   GError** error, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
         const std::string_view p = property;
@@ -450,8 +450,8 @@ struct Tray::Impl {
         return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1);
     }
 
-    static void item_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                            GVariant*, GDBusMethodInvocation* invocation, gpointer data)
+    static void item_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+                            GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
         g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -460,8 +460,8 @@ struct Tray::Impl {
             run_handler("left click", [&] { self->config.on_left_click(); });
     }
 
-    static GVariant* menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* property, GError** error, gpointer)
+    static GVariant* menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                   GError** error, gpointer)
     {
         const std::string_view p = property;
         if (p == "Version")
@@ -494,8 +494,8 @@ struct Tray::Impl {
             if (parent != 0 && !self->is_item(parent))
                 return unknown_id(parent);
             g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(u@(ia{sv}av))", self->revision,
-                                          self->layout(parent, depth, string_list(names))));
+                invocation,
+                g_variant_new("(u@(ia{sv}av))", self->revision, self->layout(parent, depth, string_list(names))));
             return;
         }
         if (method == "GetGroupProperties") {
@@ -577,9 +577,10 @@ struct Tray::Impl {
             for (std::int32_t id : int_list(ids))
                 if (id != 0 && !self->is_item(id))
                     g_variant_builder_add(&errors, "i", id);
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                                          g_variant_builder_end(&errors)));
+            g_dbus_method_invocation_return_value(invocation,
+                                                  g_variant_new("(@ai@ai)",
+                                                                g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                                                                g_variant_builder_end(&errors)));
             return;
         }
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
@@ -609,7 +610,7 @@ struct Tray::Impl {
     }
 };
 
-Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { }
 Tray::~Tray() = default;
 
 std::expected<std::unique_ptr<Tray>, std::string> Tray::create(TrayConfig config)
@@ -655,10 +656,10 @@ void Tray::set_item_texts(std::string show, std::string quit)
     const std::uint32_t revision = ++impl_->revision;
     if (impl_->connection == nullptr)
         return;
-    g_dbus_connection_emit_signal(impl_->connection, nullptr, kMenuPath, kMenuInterface, "ItemsPropertiesUpdated",
-                                  g_variant_new("(@a(ia{sv})@a(ia(s)))", changes,
-                                                g_variant_new_array(G_VARIANT_TYPE("(ia(s))"), nullptr, 0)),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        impl_->connection, nullptr, kMenuPath, kMenuInterface, "ItemsPropertiesUpdated",
+        g_variant_new("(@a(ia{sv})@a(ia(s)))", changes, g_variant_new_array(G_VARIANT_TYPE("(ia(s))"), nullptr, 0)),
+        nullptr);
     g_dbus_connection_emit_signal(impl_->connection, nullptr, kMenuPath, kMenuInterface, "LayoutUpdated",
                                   g_variant_new("(ui)", revision, 0), nullptr);
 }
@@ -672,6 +673,9 @@ TrayState Tray::state() const
     return impl_->registered ? TrayState::registered : TrayState::waiting_for_host;
 }
 
-const std::string& Tray::bus_name() const { return impl_->name; }
+const std::string& Tray::bus_name() const
+{
+    return impl_->name;
+}
 
 } // namespace vx

@@ -54,10 +54,10 @@ struct TrayConfig {
 };
 
 enum class TrayState {
-    connecting,     // the session bus is being opened off the main loop
-    no_bus,          // no session bus: the icon can't be shown in this run
+    connecting,       // the session bus is being opened off the main loop
+    no_bus,           // no session bus: the icon can't be shown in this run
     waiting_for_host, // no tray host on the desktop yet; registers when one appears
-    registered,     // the host knows the icon
+    registered,       // the host knows the icon
 };
 
 class Tray {

@@ -27,7 +27,10 @@ std::wstring current_executable()
 } // namespace
 
 RunKeyAutostart::RunKeyAutostart(HKEY root, std::wstring key, std::wstring value_name, std::wstring executable)
-    : root_(root), key_(std::move(key)), value_name_(std::move(value_name)), executable_(std::move(executable))
+    : root_(root)
+    , key_(std::move(key))
+    , value_name_(std::move(value_name))
+    , executable_(std::move(executable))
 {
 }
 
@@ -62,8 +65,7 @@ std::expected<bool, std::string> RunKeyAutostart::is_enabled() const
 std::expected<void, std::string> RunKeyAutostart::enable() const
 {
     HKEY key = nullptr;
-    LSTATUS status =
-        RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         return failed(status);
     std::wstring data = command();

@@ -34,8 +34,8 @@ std::string compress(const std::string& bytes)
 {
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
     std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()), &size,
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                               reinterpret_cast<const uint8_t*>(bytes.data()), &size,
                                reinterpret_cast<uint8_t*>(out.data())))
         return {};
     out.resize(size);
@@ -132,8 +132,9 @@ int make_assets(const fs::path& dist, const fs::path& out_path)
     for (std::uint32_t index : hash->order)
         out << "    {" << std::quoted(keys[index]) << ", asset" << index << "},\n";
     out << "};\n\n} // namespace\n\nconst AssetTable& embedded_assets()\n{\n"
-           "    static const AssetTable table{" << hash->hash_key << "ull, displacements, entries, "
-        << std::quoted(hash_text) << "};\n    return table;\n}\n\n} // namespace vx\n";
+           "    static const AssetTable table{"
+        << hash->hash_key << "ull, displacements, entries, " << std::quoted(hash_text)
+        << "};\n    return table;\n}\n\n} // namespace vx\n";
     return write_if_changed(out_path, out.str());
 }
 

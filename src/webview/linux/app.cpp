@@ -56,8 +56,8 @@ struct App::Impl {
     updater::Updater updater{updater::program_updater_settings(app.context().updater)};
     GMainLoop* loop = nullptr;
     int exit_code = 0;
-    std::optional<std::optional<Icon>> icon;  // decoded on first use
-    guint icon_source = 0;                     // the idle that gives the windows the icon
+    std::optional<std::optional<Icon>> icon; // decoded on first use
+    guint icon_source = 0;                   // the idle that gives the windows the icon
     // Replies that come back after the App is gone find this false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
@@ -78,8 +78,8 @@ struct App::Impl {
 
     void evaluate(WindowRecord& record, const std::string& script)
     {
-        webkit_web_view_evaluate_javascript(record.view, script.c_str(), -1, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(record.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
     }
 
     // Main thread. The id is a number chosen by the page; the value is
@@ -90,8 +90,8 @@ struct App::Impl {
         if (!record)
             return;
         std::string text = result ? dump_compact(*result) : dump_compact(OrderedJson(result.error()));
-        std::string script = "window.__VX__&&window.__VX__.settle(" + std::to_string(id) + "," +
-                             (result ? "true" : "false") + "," + dump_compact(OrderedJson(text)) + ")";
+        std::string script = "window.__VX__&&window.__VX__.settle(" + std::to_string(id) + ","
+            + (result ? "true" : "false") + "," + dump_compact(OrderedJson(text)) + ")";
         evaluate(*record, script);
     }
 
@@ -123,18 +123,16 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     g_autofree gchar* text = jsc_value_to_string(value);
     std::string message(text);
     // Handled outside WebKit's signal emission.
-    post_to_main([owner = record->owner, label = record->label, serial = record->serial,
-                  message = std::move(message), alive = record->owner->alive] {
+    post_to_main([owner = record->owner, label = record->label, serial = record->serial, message = std::move(message),
+                  alive = record->owner->alive] {
         if (alive->load())
             owner->handle_message(label, serial, message);
     });
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer)
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
@@ -145,9 +143,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     // Everything else stays out of the web view; a link the user clicked
     // to the web or to mail goes to the desktop's default handler.
-    const bool clicked = webkit_navigation_action_get_navigation_type(action) ==
-                             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                         webkit_navigation_action_is_user_gesture(action);
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+        || webkit_navigation_action_is_user_gesture(action);
     // A link the desktop can't open leaves the page as it is: nobody waits
     // on a click for an answer.
     if (uri && clicked && opens_outside(uri))
@@ -206,10 +203,9 @@ void on_destroy(GtkWidget*, gpointer data)
 GdkPixbuf* pixbuf_of(const Icon& icon)
 {
     auto* copy = new std::vector<std::uint8_t>(icon.rgba);
-    return gdk_pixbuf_new_from_data(copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                    icon.width * 4,
-                                    [](guchar*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                    copy);
+    return gdk_pixbuf_new_from_data(
+        copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4,
+        [](guchar*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, copy);
 }
 
 } // namespace
@@ -227,22 +223,22 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     g_signal_connect(content, "script-message-received::vx", G_CALLBACK(on_script_message), record.get());
     webkit_user_content_manager_register_script_message_handler(content, "vx");
     std::string bridge(kBridgeScript);
-    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-        bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+    g_autoptr(WebKitUserScript) script
+        = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     if (!config.init_script.empty()) {
-        g_autoptr(WebKitUserScript) init = webkit_user_script_new(
-            config.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        g_autoptr(WebKitUserScript) init
+            = webkit_user_script_new(config.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, init);
     }
 
     // Only the main window is ever handed to a WebDriver session.
     const gboolean automated = app.context().automation && config.label == "main" ? TRUE : FALSE;
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                              "web-context", webkit_web_context_get_default(),
-                                              "is-controlled-by-automation", automated, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "web-context",
+                                              webkit_web_context_get_default(), "is-controlled-by-automation",
+                                              automated, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
@@ -302,7 +298,7 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
         return;
     auto message = parse_json_strict(text);
     if (!message || !message->is_object() || !message->contains("id") || !(*message)["id"].is_number_integer())
-        return;  // not ours: no id to answer
+        return; // not ours: no id to answer
     const std::int64_t id = (*message)["id"].get<std::int64_t>();
     const Json* cmd = message->contains("cmd") ? &(*message)["cmd"] : nullptr;
     const Json* args = message->contains("args") ? &(*message)["args"] : nullptr;
@@ -326,8 +322,8 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
         // The updater waits on the network and the package tool: a worker's job.
         if (name.starts_with("plugin:updater|")) {
             boost::asio::post(pool, [this, alive = alive, label, serial, id, name, arguments = Json(arguments)] {
-                CommandResult result =
-                    call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
+                CommandResult result
+                    = call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
                 if (alive->load())
                     reply_later(label, serial, id, std::move(result));
             });
@@ -338,9 +334,9 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
                             if (alive->load())
                                 settle(label, serial, id, result);
                         }};
-        std::optional<CommandResult> result =
-            call_filtered(name, [&] { return run_plugin_command(name, call, arguments); });
-        if (result)  // none: the handler settles the call later
+        std::optional<CommandResult> result
+            = call_filtered(name, [&] { return run_plugin_command(name, call, arguments); });
+        if (result) // none: the handler settles the call later
             settle(label, serial, id, *result);
         return;
     }
@@ -349,12 +345,12 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
         return;
     }
     if (on_pool && on_pool(name)) {
-        boost::asio::post(pool, [this, alive = alive, handler = handler, label, serial, id, name,
-                                 arguments = Json(arguments)] {
-            CommandResult result = call_filtered(name, [&] { return handler(label, name, arguments); });
-            if (alive->load())
-                reply_later(label, serial, id, std::move(result));
-        });
+        boost::asio::post(
+            pool, [this, alive = alive, handler = handler, label, serial, id, name, arguments = Json(arguments)] {
+                CommandResult result = call_filtered(name, [&] { return handler(label, name, arguments); });
+                if (alive->load())
+                    reply_later(label, serial, id, std::move(result));
+            });
         return;
     }
     settle(label, serial, id, call_filtered(name, [&] { return handler(label, name, arguments); }));
@@ -406,7 +402,10 @@ void App::set_command_handler(CommandHandler handler, PoolPredicate on_pool)
     impl_->on_pool = std::move(on_pool);
 }
 
-void App::set_window_event_handler(WindowEventHandler handler) { impl_->on_window_event = std::move(handler); }
+void App::set_window_event_handler(WindowEventHandler handler)
+{
+    impl_->on_window_event = std::move(handler);
+}
 
 void App::set_setup(std::function<std::expected<void, std::string>(App&)> setup)
 {
@@ -464,8 +463,8 @@ void App::exit(int code)
 
 void App::emit(std::string_view event, const OrderedJson& payload)
 {
-    std::string script = "window.__VX__&&window.__VX__.dispatch(" + dump_compact(OrderedJson(std::string(event))) +
-                         "," + dump_compact(OrderedJson(dump_compact(payload))) + ")";
+    std::string script = "window.__VX__&&window.__VX__.dispatch(" + dump_compact(OrderedJson(std::string(event))) + ","
+        + dump_compact(OrderedJson(dump_compact(payload))) + ")";
     post_to_main([this, script = std::move(script), alive = impl_->alive] {
         if (!alive->load())
             return;
@@ -512,7 +511,7 @@ void App::destroy_window(std::string_view label)
 {
     assert_on_main();
     if (WindowRecord* record = impl_->find(label))
-        gtk_widget_destroy(record->window);  // on_destroy drops the record
+        gtk_widget_destroy(record->window); // on_destroy drops the record
 }
 
 void App::move_window(std::string_view label, int x, int y)
@@ -570,8 +569,7 @@ std::optional<Monitor> App::primary_monitor() const
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
     const int scale = gdk_monitor_get_scale_factor(monitor);
-    return Monitor{area.x * scale, area.y * scale, area.width * scale, area.height * scale,
-                   static_cast<double>(scale)};
+    return Monitor{area.x * scale, area.y * scale, area.width * scale, area.height * scale, static_cast<double>(scale)};
 }
 
 } // namespace vx

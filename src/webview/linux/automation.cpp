@@ -28,8 +28,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
         return;
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, target->product_name.c_str());
-    webkit_application_info_set_version(info, target->version.major, target->version.minor,
-                                        target->version.patch);
+    webkit_application_info_set_version(info, target->version.major, target->version.minor, target->version.patch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), nullptr);
@@ -37,8 +36,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 } // namespace
 
-void allow_automation(WebKitWebContext* context, std::string product_name, SemVer version,
-                      AutomationView view)
+void allow_automation(WebKitWebContext* context, std::string product_name, SemVer version, AutomationView view)
 {
     if (!target) {
         target = new AutomationTarget;

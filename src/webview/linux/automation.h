@@ -17,7 +17,6 @@ using AutomationView = std::function<WebKitWebView*()>;
 
 // Main thread. Allows automation on `context` and answers every session's
 // request for a web view with `view`; a later call replaces the view.
-void allow_automation(WebKitWebContext* context, std::string product_name, SemVer version,
-                      AutomationView view);
+void allow_automation(WebKitWebContext* context, std::string product_name, SemVer version, AutomationView view);
 
 } // namespace vx

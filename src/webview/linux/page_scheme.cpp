@@ -17,7 +17,7 @@ struct Served {
     const AssetTable* table = nullptr;
 };
 
-Served served;  // main thread only
+Served served; // main thread only
 
 std::string_view uri_scheme(std::string_view uri)
 {
@@ -51,7 +51,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer)
 
 } // namespace
 
-std::string scheme_prefix() { return std::string(kAppScheme) + "://"; }
+std::string scheme_prefix()
+{
+    return std::string(kAppScheme) + "://";
+}
 
 bool is_own_page(const char* uri)
 {
@@ -77,10 +80,13 @@ void register_page_scheme()
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
         return true;
     }();
-    (void)registered;  // the registration is the point; the flag only makes it once
+    (void)registered; // the registration is the point; the flag only makes it once
 }
 
-void serve_page_assets(const void* owner, const AssetTable* table) { served = {owner, table}; }
+void serve_page_assets(const void* owner, const AssetTable* table)
+{
+    served = {owner, table};
+}
 
 void stop_serving_page_assets(const void* owner)
 {

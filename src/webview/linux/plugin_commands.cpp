@@ -16,7 +16,10 @@ namespace {
 using Reply = std::optional<CommandResult>;
 using Handler = Reply (*)(PluginCall&, const Json& args);
 
-Reply nothing(PluginCall&, const Json&) { return OrderedJson(nullptr); }
+Reply nothing(PluginCall&, const Json&)
+{
+    return OrderedJson(nullptr);
+}
 
 Reply open_url(PluginCall&, const Json& args)
 {
@@ -46,7 +49,7 @@ gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer window)
         g_object_set_data_full(G_OBJECT(window), kHeldPressKey,
                                new HeldPress{event->button, event->x_root, event->y_root, event->time},
                                [](gpointer p) { delete static_cast<HeldPress*>(p); });
-    return FALSE;  // the page gets it all the same
+    return FALSE; // the page gets it all the same
 }
 
 gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer window)
@@ -80,7 +83,7 @@ void add_filters(GtkFileChooser* chooser, const Json& args)
     for (const Json& entry : args["filters"]) {
         if (!entry.is_object() || !entry.contains("extensions") || !entry["extensions"].is_array())
             continue;
-        GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+        GtkFileFilter* filter = gtk_file_filter_new(); // floating: the chooser takes it
         if (entry.contains("name") && entry["name"].is_string())
             gtk_file_filter_set_name(filter, entry["name"].get<std::string>().c_str());
         for (const Json& ext : entry["extensions"]) {
@@ -94,7 +97,7 @@ void add_filters(GtkFileChooser* chooser, const Json& args)
 void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data)
 {
     std::unique_ptr<PluginCall> call(static_cast<PluginCall*>(data));
-    g_autoptr(GtkNativeDialog) owned = dialog;  // the reference taken when it was made
+    g_autoptr(GtkNativeDialog) owned = dialog; // the reference taken when it was made
     run_filtered("file dialog", [&] {
         OrderedJson result = nullptr;
         if (response == GTK_RESPONSE_ACCEPT) {
@@ -108,9 +111,9 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data)
 Reply open_dialog(PluginCall& call, const Json& args)
 {
     std::string title = args.contains("title") && args["title"].is_string() ? args["title"].get<std::string>() : "";
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), GTK_WINDOW(call.window),
-                                    GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    GtkFileChooserNative* chooser
+        = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), GTK_WINDOW(call.window),
+                                      GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     add_filters(GTK_FILE_CHOOSER(chooser), args);
     auto* pending = new PluginCall(call);
     g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), pending);
@@ -129,7 +132,8 @@ constexpr std::array<PluginCommand, 8> kPluginCommands{{
     {"plugin:event|unlisten", nothing},
     {"plugin:app|version", [](PluginCall&, const Json&) -> Reply { return OrderedJson(std::string(kAppVersion)); }},
     {"plugin:app|name", [](PluginCall& call, const Json&) -> Reply { return OrderedJson(call.context.product_name); }},
-    {"plugin:app|identifier", [](PluginCall& call, const Json&) -> Reply { return OrderedJson(call.context.identifier); }},
+    {"plugin:app|identifier",
+     [](PluginCall& call, const Json&) -> Reply { return OrderedJson(call.context.identifier); }},
     {"plugin:opener|open_url", open_url},
     {"plugin:window|start_dragging", start_dragging},
     {"plugin:dialog|open", open_dialog},

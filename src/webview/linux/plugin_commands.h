@@ -16,7 +16,7 @@ namespace vx {
 
 struct PluginCall {
     const AppContext& context;
-    GtkWidget* window;  // the calling window
+    GtkWidget* window; // the calling window
     // Settles the call from a later turn of the main loop; does nothing once
     // the application or the calling page is gone.
     std::function<void(const CommandResult&)> settle_later;

@@ -61,7 +61,8 @@ std::filesystem::path current_executable()
 // ---- autostart
 
 Autostart::Autostart(std::filesystem::path entry, std::filesystem::path executable)
-    : entry_(std::move(entry)), executable_(std::move(executable))
+    : entry_(std::move(entry))
+    , executable_(std::move(executable))
 {
 }
 
@@ -71,8 +72,7 @@ Autostart Autostart::for_current_user()
     std::filesystem::path base = xdg_config_home();
     if (base.empty())
         base = std::filesystem::path(g_get_home_dir()) / ".config";
-    return Autostart(base / "autostart" / (std::string(kAppIdentifier) + ".desktop"),
-                     current_executable());
+    return Autostart(base / "autostart" / (std::string(kAppIdentifier) + ".desktop"), current_executable());
 }
 
 std::string Autostart::desktop_entry() const
@@ -94,8 +94,8 @@ std::string Autostart::desktop_entry() const
             exec += '\\';
         exec += c;
     }
-    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(kProductName) +
-           "\nExec=" + exec + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(kProductName) + "\nExec=" + exec
+        + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 std::expected<void, std::string> Autostart::enable() const
@@ -132,7 +132,7 @@ public:
             NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
             GError* error = nullptr;
             if (!notify_notification_show(note, &error))
-                g_clear_error(&error);  // no notification service: dropped
+                g_clear_error(&error); // no notification service: dropped
             g_object_unref(note);
         });
     }
@@ -140,7 +140,10 @@ public:
 
 } // namespace
 
-std::unique_ptr<Notifier> make_desktop_notifier() { return std::make_unique<DesktopNotifier>(); }
+std::unique_ptr<Notifier> make_desktop_notifier()
+{
+    return std::make_unique<DesktopNotifier>();
+}
 
 // ---- single instance
 
@@ -202,8 +205,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data)
 void read_more(Incoming* in)
 {
     GInputStream* stream = g_io_stream_get_input_stream(G_IO_STREAM(in->connection));
-    g_input_stream_read_async(stream, in->buffer, sizeof in->buffer, G_PRIORITY_DEFAULT, nullptr,
-                              on_read, in);
+    g_input_stream_read_async(stream, in->buffer, sizeof in->buffer, G_PRIORITY_DEFAULT, nullptr, on_read, in);
 }
 
 gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data)
@@ -214,14 +216,12 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
 }
 
 // Sends the hand-over to a running instance; false when none answers.
-bool hand_over(const std::filesystem::path& path, const std::vector<std::string>& args,
-               const std::string& cwd)
+bool hand_over(const std::filesystem::path& path, const std::vector<std::string>& args, const std::string& cwd)
 {
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_timeout(client, 5);
     GSocketAddress* address = g_unix_socket_address_new(path.c_str());
-    GSocketConnection* connection =
-        g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+    GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
     g_object_unref(address);
     g_object_unref(client);
     if (!connection)
@@ -246,7 +246,8 @@ public:
     {
         // Without a lock file the start goes on unguarded, as before.
         if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
         }
     }
     ~StartLock()
@@ -269,14 +270,14 @@ SingleInstance::~SingleInstance() = default;
 std::filesystem::path SingleInstance::default_socket_path(std::string_view identifier)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = runtime && *runtime ? std::filesystem::path(runtime)
-                                                     : std::filesystem::path(g_get_user_runtime_dir());
+    std::filesystem::path base
+        = runtime && *runtime ? std::filesystem::path(runtime) : std::filesystem::path(g_get_user_runtime_dir());
     return base / (std::string(identifier) + ".sock");
 }
 
 std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstance::acquire(
-    const std::filesystem::path& socket_path, const std::vector<std::string>& args,
-    const std::string& cwd, Handler handler)
+    const std::filesystem::path& socket_path, const std::vector<std::string>& args, const std::string& cwd,
+    Handler handler)
 {
     {
         std::error_code ec;
@@ -295,9 +296,8 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
         impl->handler = std::move(handler);
         impl->service = g_socket_service_new();
         GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-        bool bound = g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service), address,
-                                                   G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
-                                                   nullptr, nullptr, nullptr);
+        bool bound = g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service), address, G_SOCKET_TYPE_STREAM,
+                                                   G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
         g_object_unref(address);
         if (bound) {
             g_signal_connect(impl->service, "incoming", G_CALLBACK(on_incoming), impl.get());

@@ -28,14 +28,13 @@ struct DownloadObserver {
 };
 
 struct HttpsOptions {
-    std::string ca_file;  // trust this certificate file instead of the system's
+    std::string ca_file; // trust this certificate file instead of the system's
 };
 
 // GET `url`: https only, also after redirects; the peer's certificate and
 // host name checked; a status other than 200, a body over the limit or a
 // transfer over the time limit is an error.
 std::expected<std::string, std::string> https_get(std::string_view url, const DownloadLimits& limits,
-                                                  const HttpsOptions& options,
-                                                  const DownloadObserver& observer = {});
+                                                  const HttpsOptions& options, const DownloadObserver& observer = {});
 
 } // namespace vx::updater

@@ -19,7 +19,7 @@ namespace vx::updater {
 std::string_view current_platform();
 
 struct Release {
-    std::string version;   // as the feed writes it
+    std::string version; // as the feed writes it
     Version parsed;
     std::string notes;     // may be empty
     std::string pub_date;  // may be empty

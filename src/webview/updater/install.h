@@ -42,8 +42,8 @@ std::expected<void, std::string> check_runs_from_package(const PackageInstaller&
 // Writes `bytes` to a new file named `name` in a new folder only this user
 // can enter, both created exclusively; returns the file's path.
 std::expected<std::filesystem::path, std::string> write_private_file(const std::filesystem::path& temp_dir,
-                                                                    std::string_view name,
-                                                                    std::span<const std::uint8_t> bytes);
+                                                                     std::string_view name,
+                                                                     std::span<const std::uint8_t> bytes);
 
 // Runs the package tool on `package` and waits for it.
 std::expected<void, std::string> install_package(const PackageInstaller& installer,

@@ -27,7 +27,8 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text)
     std::size_t length = 0;
     const char* end = nullptr;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0
+                          sodium_base64_VARIANT_ORIGINAL)
+            != 0
         || end != text.data() + text.size())
         return std::nullopt;
     out.resize(length);

@@ -31,7 +31,7 @@ struct Signature {
     SignatureAlgorithm algorithm = SignatureAlgorithm::ed25519_prehashed;
     KeyId key_id{};
     std::array<std::uint8_t, 64> signature{};
-    std::string trusted_comment;  // the text after "trusted comment: "
+    std::string trusted_comment; // the text after "trusted comment: "
     std::array<std::uint8_t, 64> global_signature{};
 };
 

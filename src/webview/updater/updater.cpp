@@ -13,9 +13,10 @@ std::string package_file_name(const Release& release)
 {
     std::string name = std::string(kPackageName) + "_";
     for (char c : release.version)
-        name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-                    ? c
-                    : '_';
+        name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
+                || (c >= 'A' && c <= 'Z')
+            ? c
+            : '_';
     return name + "_amd64.deb";
 }
 
@@ -100,7 +101,8 @@ std::expected<void, std::string> Updater::download(std::string_view version, con
         return std::unexpected("the update could not be downloaded: " + bytes.error());
     if (cancelled_.load())
         return std::unexpected(std::string("the download was cancelled"));
-    auto verified = std::make_shared<Verified>(Verified{release, std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
+    auto verified
+        = std::make_shared<Verified>(Verified{release, std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
     bytes->clear();
     if (auto valid = verify_signature(*key, *signature, verified->bytes); !valid)
         return std::unexpected("the update's signature is not valid: " + valid.error());
@@ -151,6 +153,9 @@ std::expected<void, std::string> Updater::install()
     return {};
 }
 
-void Updater::cancel() { cancelled_.store(true); }
+void Updater::cancel()
+{
+    cancelled_.store(true);
+}
 
 } // namespace vx::updater

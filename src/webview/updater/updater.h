@@ -26,7 +26,7 @@
 namespace vx::updater {
 
 struct UpdaterSettings {
-    UpdaterConfig config;  // the feed's address and the public key
+    UpdaterConfig config; // the feed's address and the public key
     std::string running_version;
     std::string platform;
     HttpsOptions https;
@@ -70,7 +70,7 @@ private:
 
     UpdaterSettings settings_;
     std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;  // guards the members below; never held over the network
+    std::mutex mutex_; // guards the members below; never held over the network
     std::map<std::string, Release, std::less<>> found_;
     bool downloading_ = false;
     bool installing_ = false;

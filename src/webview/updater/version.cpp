@@ -19,7 +19,10 @@ bool is_identifier(std::string_view s)
     });
 }
 
-bool leading_zero(std::string_view digits) { return digits.size() > 1 && digits.front() == '0'; }
+bool leading_zero(std::string_view digits)
+{
+    return digits.size() > 1 && digits.front() == '0';
+}
 
 std::optional<unsigned long long> number(std::string_view s)
 {
@@ -101,8 +104,8 @@ std::strong_ordering compare_versions(const Version& a, const Version& b)
         return c;
     if (a.prerelease.empty() || b.prerelease.empty())
         return b.prerelease.size() == 0 && a.prerelease.size() == 0 ? std::strong_ordering::equal
-               : a.prerelease.empty()                                ? std::strong_ordering::greater
-                                                                     : std::strong_ordering::less;
+            : a.prerelease.empty()                                  ? std::strong_ordering::greater
+                                                                    : std::strong_ordering::less;
     const std::size_t n = std::min(a.prerelease.size(), b.prerelease.size());
     for (std::size_t i = 0; i < n; ++i)
         if (auto c = compare_identifiers(a.prerelease[i], b.prerelease[i]); c != 0)

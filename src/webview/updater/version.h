@@ -13,8 +13,8 @@ namespace vx::updater {
 
 struct Version {
     unsigned long long major = 0, minor = 0, patch = 0;
-    std::vector<std::string> prerelease;  // dot-separated identifiers after "-"
-    std::string build;                    // after "+"; plays no part in precedence
+    std::vector<std::string> prerelease; // dot-separated identifiers after "-"
+    std::string build;                   // after "+"; plays no part in precedence
 };
 
 // Strict semantic-version text: no leading zeros in numbers, no empty

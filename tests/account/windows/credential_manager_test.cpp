@@ -43,7 +43,12 @@ TEST(CredentialManager, SaveLoadDeleteThroughTheGenericCredential)
     EXPECT_EQ(load_stored_account(store), std::nullopt);
     delete_stored_account(store); // nothing there: nothing happens
 
-    Stored stored{"ay\xC5\x9F" "e@example.com", "refresh-1", "\xC3\x87" "a\xC4\x9F" "an \xF0\x9F\x90\xA2"};
+    Stored stored{"ay\xC5\x9F"
+                  "e@example.com",
+                  "refresh-1",
+                  "\xC3\x87"
+                  "a\xC4\x9F"
+                  "an \xF0\x9F\x90\xA2"};
     save_stored_account(store, stored);
     EXPECT_EQ(load_stored_account(store), stored);
 

@@ -46,8 +46,12 @@ TEST(WindowsWatcher, GraceThenTheProgramAndItsChildEndedWithinOneRound)
     }
     Watcher watcher(*f.core, f.watch, *table, *control);
     f.core->session.with([&](SessionInfo& s) {
-        s = SessionInfo{.running = true, .kind = "quick", .phase = "focus", .startedAtMs = f.clock.now_ms(),
-                        .phaseStartedMs = f.clock.now_ms(), .endsAtMs = f.clock.now_ms() + 60'000};
+        s = SessionInfo{.running = true,
+                        .kind = "quick",
+                        .phase = "focus",
+                        .startedAtMs = f.clock.now_ms(),
+                        .phaseStartedMs = f.clock.now_ms(),
+                        .endsAtMs = f.clock.now_ms() + 60'000};
         f.core->set_session(s);
     });
     watcher.round();

@@ -8,8 +8,8 @@
 #include "pickers/linux/icon_theme.h"
 #include "pickers/linux/packaged_apps.h"
 #include "pickers/pickers.h"
-#include "support/fakes.h"
 #include "pickers/test_helpers.h"
+#include "support/fakes.h"
 
 namespace vx {
 namespace {
@@ -199,8 +199,7 @@ protected:
 
     IconTheme theme(const std::string& name) const
     {
-        return IconTheme({user / "icons", sys / "icons", dir / "flatpak/exports/share/icons"}, {sys / "pixmaps"},
-                         name);
+        return IconTheme({user / "icons", sys / "icons", dir / "flatpak/exports/share/icons"}, {sys / "pixmaps"}, name);
     }
 };
 
@@ -265,8 +264,8 @@ TEST_F(XdgFixture, IconThemeLookup)
         std::optional<fs::path> file;
     };
     const Case cases[] = {
-        {"editor", icons / "hicolor/24x24/apps/editor.png"},   // closest: 24 (8 away) before 48 (16) and 16 (16)
-        {"tiny", icons / "Mine/32x32/apps/tiny.png"},          // the theme before the one it inherits
+        {"editor", icons / "hicolor/24x24/apps/editor.png"}, // closest: 24 (8 away) before 48 (16) and 16 (16)
+        {"tiny", icons / "Mine/32x32/apps/tiny.png"},        // the theme before the one it inherits
         {"drawn", icons / "hicolor/scalable/apps/drawn.svg"},
         {"old", sys / "pixmaps/old.png"},
         {"old.png", sys / "pixmaps/old.png"},
@@ -285,9 +284,8 @@ TEST_F(XdgFixture, IconThemeLookup)
 TEST_F(XdgFixture, IconSourceByProgramPathThenImageNameThenGeneric)
 {
     DesktopShortcutResolver resolver(roots(), bin.string());
-    std::vector<DesktopIconSource::Launcher> launchers = {{(bin / "editor").string(), "editor"},
-                                                          {"/opt/draw/drawer", "drawn"},
-                                                          {(bin / "sub").string(), "no-such-icon"}};
+    std::vector<DesktopIconSource::Launcher> launchers = {
+        {(bin / "editor").string(), "editor"}, {"/opt/draw/drawer", "drawn"}, {(bin / "sub").string(), "no-such-icon"}};
     DesktopIconSource source(launchers, theme("Mine"));
     auto icons = sys / "icons";
     EXPECT_EQ(source.icon_file((bin / "editor").string()), icons / "hicolor/24x24/apps/editor.png");

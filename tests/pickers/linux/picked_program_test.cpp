@@ -28,7 +28,8 @@ TEST(PickedProgram, ProgramsAndLaunchersPassEverythingElseIsRefused)
     write_text(dir / "Game.lnk", "not a program");
     fs::create_symlink(game, dir / "link-to-game");
     write_text(dir / "tool.desktop", "[Desktop Entry]\nType=Application\nName=The Tool\nExec=env A=1 tool --x %u\n");
-    write_text(dir / "path.desktop", "[Desktop Entry]\nType=Application\nName=Game Launcher\nExec=\"" + game + "\" %f\n");
+    write_text(dir / "path.desktop",
+               "[Desktop Entry]\nType=Application\nName=Game Launcher\nExec=\"" + game + "\" %f\n");
     write_text(dir / "flatpak.desktop",
                "[Desktop Entry]\nType=Application\nName=Firefox\nExec=/usr/bin/flatpak run --branch=stable "
                "--arch=x86_64 --command=firefox --file-forwarding org.mozilla.firefox @@u %u @@\n");
@@ -45,7 +46,8 @@ TEST(PickedProgram, ProgramsAndLaunchersPassEverythingElseIsRefused)
     const std::string launcher = (dir / "tool.desktop").string();
     const Case cases[] = {
         {game, PickedProgram{"", game, game}},
-        {(dir / "link-to-game").string(), PickedProgram{"", (dir / "link-to-game").string(), (dir / "link-to-game").string()}},
+        {(dir / "link-to-game").string(),
+         PickedProgram{"", (dir / "link-to-game").string(), (dir / "link-to-game").string()}},
         {launcher, PickedProgram{"The Tool", tool, tool}},
         {(dir / "path.desktop").string(), PickedProgram{"Game Launcher", game, game}},
         {(dir / "flatpak.desktop").string(), PickedProgram{"Firefox", "firefox", (dir / "flatpak.desktop").string()}},
@@ -57,7 +59,8 @@ TEST(PickedProgram, ProgramsAndLaunchersPassEverythingElseIsRefused)
         {(dir / "missing.desktop").string(), std::nullopt, "The program that launcher starts wasn't found"},
         {(dir / "link.desktop").string(), std::nullopt, "That launcher doesn't start a program"},
         {(dir / "broken.desktop").string(), std::nullopt, "That launcher doesn't start a program"},
-        {(dir / "flatpak-bare.desktop").string(), std::nullopt, "That Flatpak launcher doesn't say which program it starts"},
+        {(dir / "flatpak-bare.desktop").string(), std::nullopt,
+         "That Flatpak launcher doesn't say which program it starts"},
     };
     LANG_EN = true;
     const std::string search = (dir / "bin").string() + ":/nonexistent";

@@ -79,8 +79,9 @@ TEST(IconBitmap, WithoutAlphaTheMaskDecides)
 {
     // Left half red, right half blue, no alpha at all; the mask is black
     // (opaque) in the top half only.
-    OwnedIcon icon = make_icon(color_bitmap(16, 16, [](int x, int) { return x < 8 ? Pixel{0, 0, 255, 0} : Pixel{255, 0, 0, 0}; }),
-                               mask_bitmap(16, 16, [](int, int y) { return y < 8; }));
+    OwnedIcon icon
+        = make_icon(color_bitmap(16, 16, [](int x, int) { return x < 8 ? Pixel{0, 0, 255, 0} : Pixel{255, 0, 0, 0}; }),
+                    mask_bitmap(16, 16, [](int, int y) { return y < 8; }));
     ASSERT_TRUE(icon.icon);
     std::optional<IconBitmap> bitmap = icon_bitmap(icon.icon);
     ASSERT_TRUE(bitmap);
@@ -103,8 +104,9 @@ TEST(IconBitmap, WithoutAlphaTheMaskDecides)
 
 TEST(IconBitmap, OwnAlphaIsKeptAndTheMaskIgnored)
 {
-    OwnedIcon icon = make_icon(color_bitmap(48, 48, [](int x, int) { return Pixel{10, 20, 30, static_cast<std::uint8_t>(x)}; }),
-                               mask_bitmap(48, 48, [](int, int) { return false; }));
+    OwnedIcon icon
+        = make_icon(color_bitmap(48, 48, [](int x, int) { return Pixel{10, 20, 30, static_cast<std::uint8_t>(x)}; }),
+                    mask_bitmap(48, 48, [](int, int) { return false; }));
     std::optional<IconBitmap> bitmap = icon_bitmap(icon.icon);
     ASSERT_TRUE(bitmap);
     EXPECT_FALSE(has_no_alpha(bitmap->color));

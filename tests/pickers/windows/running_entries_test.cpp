@@ -46,15 +46,15 @@ TEST(RunningEntries, WindowsPathsAndFolders)
         std::string system = windir ? "D:\\WinNT" : "C:\\Windows";
         std::vector<ProcessEntry> processes = {
             process(1, "C:\\Tools\\Editor.EXE"),
-            process(2, system + "\\System32\\svchost.exe"),          // Windows folder
-            process(3, system + ".old\\Program\\old.exe"),           // begins with it: left out too
-            process(4, "C:\\Other\\editor.exe"),                     // same image name: the first stays
-            process(5, std::nullopt),                                // no path known
-            process(6, "C:\\Own\\vornelix.exe"),                     // this process
-            process(7, "C:\\Own\\vornelix.exe"),                     // another copy of it
+            process(2, system + "\\System32\\svchost.exe"), // Windows folder
+            process(3, system + ".old\\Program\\old.exe"),  // begins with it: left out too
+            process(4, "C:\\Other\\editor.exe"),            // same image name: the first stays
+            process(5, std::nullopt),                       // no path known
+            process(6, "C:\\Own\\vornelix.exe"),            // this process
+            process(7, "C:\\Own\\vornelix.exe"),            // another copy of it
             process(8, "C:\\Apps\\archive.tar.exe"),
             process(9, "C:\\Apps\\.hidden"),
-            process(10, "C:\\Apps\\"),                               // no file name
+            process(10, "C:\\Apps\\"), // no file name
         };
         std::vector<AppEntry> list = collect_running_apps(processes, 6, is_in_windows_dir);
         std::vector<AppEntry> expected = {
@@ -88,7 +88,7 @@ private:
 TEST(RunningEntries, WindowsFolderNamedOutsideTheAnsiCodePage)
 {
     std::vector<ProcessEntry> processes = {
-        process(1, "D:\\\xC5\x9Eistem\\app.exe"),     // "D:\\Şistem", the folder "WINDIR" names
+        process(1, "D:\\\xC5\x9Eistem\\app.exe"), // "D:\\Şistem", the folder "WINDIR" names
         process(2, "C:\\Windows\\notepad.exe"),
     };
     {

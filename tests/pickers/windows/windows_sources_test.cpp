@@ -65,7 +65,9 @@ TEST(RegistryText, KindsAndShapes)
         {L"", "default"},
         {L"number", std::nullopt},
         {L"missing", std::nullopt},
-        {L"surrogate", "a\xEF\xBF\xBD" "b"},
+        {L"surrogate",
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(opened->text(name), value) << utf8_from_utf16(name);
@@ -192,6 +194,7 @@ TEST(ManifestReader, TheSystemReaderGivesTheEvents)
         std::vector<AppRow> apps;
     };
     const std::string head(kManifestHead);
+    // clang-format off
     const Case cases[] = {
         {"applications, hidden in any case, missing names",
          head + R"(<Applications>
@@ -222,6 +225,7 @@ TEST(ManifestReader, TheSystemReaderGivesTheEvents)
         {"not xml", "hello", "", false, {}},
         {"empty", "", "", false, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Manifest manifest = read_manifest(c.text);
         std::vector<AppRow> rows;
@@ -289,8 +293,8 @@ TEST(ShellIndirectStrings, LoadsAModulesStringAndFailsOnNonsense)
 std::vector<std::uint8_t> png_pixels(const std::string& png, int& width, int& height)
 {
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16 |
-               std::uint32_t(std::uint8_t(png[at + 2])) << 8 | std::uint32_t(std::uint8_t(png[at + 3]));
+        return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16
+            | std::uint32_t(std::uint8_t(png[at + 2])) << 8 | std::uint32_t(std::uint8_t(png[at + 3]));
     };
     std::string data;
     for (std::size_t at = 8; at + 8 <= png.size();) {
@@ -367,8 +371,8 @@ public:
             return;
         }
         const wchar_t value[] = L"exefile";
-        if (RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.exe", nullptr, REG_SZ, value, sizeof value) ==
-            ERROR_SUCCESS)
+        if (RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.exe", nullptr, REG_SZ, value, sizeof value)
+            == ERROR_SUCCESS)
             lent_ = true;
     }
     ~ExeFileClass()
@@ -403,10 +407,10 @@ TEST(ShellIcons, TheProgramsOwnIconComesBackAsPng)
         const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * 32 + x) * 4];
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 255, 0, 255}));   // the green corner, top left
-    EXPECT_EQ(at(5, 3), (std::vector<int>{255, 0, 0, 255}));   // red, opaque
+    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 255, 0, 255})); // the green corner, top left
+    EXPECT_EQ(at(5, 3), (std::vector<int>{255, 0, 0, 255})); // red, opaque
     EXPECT_EQ(at(31, 15), (std::vector<int>{255, 0, 0, 255}));
-    EXPECT_GT(at(5, 20)[3], 0);                                 // the lower half keeps its own alpha
+    EXPECT_GT(at(5, 20)[3], 0); // the lower half keeps its own alpha
     EXPECT_LT(at(5, 20)[3], 255);
 }
 

@@ -44,8 +44,9 @@ TEST(PkexecRun, ReadsWhatPkexecSays)
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path;
     };
-    auto no_agent = pkexec("no-agent", "echo 'Error executing command as another user: No authentication agent "
-                                       "found.' >&2\nexit 127\n");
+    auto no_agent = pkexec("no-agent",
+                           "echo 'Error executing command as another user: No authentication agent "
+                           "found.' >&2\nexit 127\n");
     auto refused = pkexec("refused", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127\n");
     auto runs = pkexec("runs", "exec \"$@\"\n");
     auto program = pkexec("program", "[ \"$1\" = --hosts-apply ] && exit 4\nexit 9\n");

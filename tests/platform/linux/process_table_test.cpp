@@ -19,7 +19,8 @@ TEST(LinuxProcessTable, NamesThisProcessAndItsParent)
 {
     auto table = make_process_table();
     const auto& all = table->refresh();
-    auto self = std::find_if(all.begin(), all.end(), [](const ProcessEntry& p) { return p.pid == static_cast<std::uint32_t>(::getpid()); });
+    auto self = std::find_if(all.begin(), all.end(),
+                             [](const ProcessEntry& p) { return p.pid == static_cast<std::uint32_t>(::getpid()); });
     ASSERT_NE(self, all.end());
     EXPECT_EQ(self->image_name, "test_platform.exe");
     EXPECT_EQ(self->parent, static_cast<std::uint32_t>(::getppid()));
@@ -29,14 +30,16 @@ TEST(LinuxProcessTable, NamesThisProcessAndItsParent)
     EXPECT_FALSE(table->lookup(0));
     // Without parents the names stay.
     const auto& light = table->refresh(WithParents::no);
-    EXPECT_TRUE(std::any_of(light.begin(), light.end(), [](const ProcessEntry& p) { return p.image_name == "test_platform.exe" && !p.parent; }));
+    EXPECT_TRUE(std::any_of(light.begin(), light.end(),
+                            [](const ProcessEntry& p) { return p.image_name == "test_platform.exe" && !p.parent; }));
 }
 
 TEST(LinuxProcessTable, ImageNameCases)
 {
     EXPECT_EQ(linux_proc::image_name_of("/usr/bin/firefox-esr", ""), "firefox-esr.exe");
     EXPECT_EQ(linux_proc::image_name_of("/opt/Game/GAME.EXE", ""), "GAME.EXE");
-    EXPECT_EQ(linux_proc::image_name_of("/usr/lib/wine/wine64-preloader", "C:\\Program Files\\Steam\\steam.exe"), "steam.exe");
+    EXPECT_EQ(linux_proc::image_name_of("/usr/lib/wine/wine64-preloader", "C:\\Program Files\\Steam\\steam.exe"),
+              "steam.exe");
     EXPECT_EQ(linux_proc::image_name_of("/usr/bin/wine", "/home/u/.wine/drive_c/app.exe"), "app.exe");
     EXPECT_EQ(linux_proc::parse_pid("123"), 123u);
     EXPECT_EQ(linux_proc::parse_pid("0"), std::nullopt);

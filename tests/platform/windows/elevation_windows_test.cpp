@@ -52,8 +52,9 @@ TEST(WindowsElevation, ScriptHoldsNoPathAndPassesTheExitCodeOn)
     EXPECT_EQ(*code, 0);
     auto starts = test::read_standin_log(log);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args,
-              (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", std::string(win::kElevationScript)}));
+    EXPECT_EQ(
+        starts[0].args,
+        (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", std::string(win::kElevationScript)}));
     EXPECT_EQ(starts[0].variables,
               (std::vector<std::string>{"VORNELIX_ELEVATED_PROGRAM=" + path_text(program),
                                         "VORNELIX_ELEVATED_ARGUMENTS=--hosts-apply \"C:\\Users\\Ann "

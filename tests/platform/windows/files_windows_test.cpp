@@ -99,8 +99,12 @@ TEST(WindowsPrivateFiles, StaleReplacementsOfOurPatternOnlyAreRemoved)
     auto hosts = dir / "hosts";
     write_text(hosts, "mine");
     const char* stale[] = {"hosts.vornelix-4242-0123456789abcdef", "hosts.vornelix-7-FEDCBA9876543210"};
-    const char* kept[] = {"hosts.vornelix-lock", "hosts.vornelix-4242-0123", "hosts.vornelix--0123456789abcdef",
-                          "hosts.vornelix-x1-0123456789abcdef", "other.vornelix-4242-0123456789abcdef", "hosts.bak"};
+    const char* kept[] = {"hosts.vornelix-lock",
+                          "hosts.vornelix-4242-0123",
+                          "hosts.vornelix--0123456789abcdef",
+                          "hosts.vornelix-x1-0123456789abcdef",
+                          "other.vornelix-4242-0123456789abcdef",
+                          "hosts.bak"};
     for (const char* name : stale)
         write_text(dir / name, "half");
     for (const char* name : kept)

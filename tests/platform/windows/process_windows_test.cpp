@@ -7,8 +7,8 @@
 #include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "platform/process_table.h"
-#include "platform/windows/win_spawn.h"
 #include "platform/windows/standin.h"
+#include "platform/windows/win_spawn.h"
 #include "support/fakes.h"
 #include "util/unicode.h"
 
@@ -141,8 +141,8 @@ TEST(WindowsProcessControl, DetachedStartKeepsEveryArgumentWhole)
     auto log = std::filesystem::absolute(dir / "starts.log");
     test::ScopedVariable logging(L"VX_STANDIN_LOG", log.native());
     auto control = make_process_control();
-    const std::vector<std::string> args{"--minimized", "", "two words", "say \"hi\"", "ends\\", "%PATH%", "a&b|c<d>e^f",
-                                        "Şükrü ✓"};
+    const std::vector<std::string> args{"--minimized", "",       "two words",   "say \"hi\"",
+                                        "ends\\",      "%PATH%", "a&b|c<d>e^f", "Şükrü ✓"};
     ASSERT_TRUE(control->spawn_detached(program, args));
     auto starts = test::wait_for_starts(log, 1, 5'000);
     ASSERT_EQ(starts.size(), 1u);

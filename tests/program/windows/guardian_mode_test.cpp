@@ -31,9 +31,11 @@ TEST(GuardianProgram, RestartsAnEndedProgramEightSecondsApart)
     ASSERT_TRUE(first);
 
     SystemClock clock;
-    GuardState marker{.session = {.running = true, .kind = "quick", .phase = "focus",
-                                  .endsAtMs = clock.now_ms() + 12'500},
-                      .strict = true, .pid = static_cast<std::uint32_t>(first->pid()), .exe = path_text(standin)};
+    GuardState marker{.session
+                      = {.running = true, .kind = "quick", .phase = "focus", .endsAtMs = clock.now_ms() + 12'500},
+                      .strict = true,
+                      .pid = static_cast<std::uint32_t>(first->pid()),
+                      .exe = path_text(standin)};
     auto data = base / "Şükrü data";
     write_session_json(data, marker);
     auto guardian = win::start(std::filesystem::absolute(VX_PROGRAM), {"--guardian", path_text(data)}, win::Detach::no);

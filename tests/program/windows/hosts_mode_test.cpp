@@ -18,13 +18,13 @@ using test::write_text;
 // The block for example.com and Bad.com (lower-cased), as it closes a file
 // that ends without a line break: without one of its own.
 constexpr std::string_view kBlock = "# >>> Vornelix >>>\r\n"
-                                   "127.0.0.1 example.com\r\n::1 example.com\r\n"
-                                   "127.0.0.1 www.example.com\r\n::1 www.example.com\r\n"
-                                   "127.0.0.1 m.example.com\r\n::1 m.example.com\r\n"
-                                   "127.0.0.1 bad.com\r\n::1 bad.com\r\n"
-                                   "127.0.0.1 www.bad.com\r\n::1 www.bad.com\r\n"
-                                   "127.0.0.1 m.bad.com\r\n::1 m.bad.com\r\n"
-                                   "# <<< Vornelix <<<";
+                                    "127.0.0.1 example.com\r\n::1 example.com\r\n"
+                                    "127.0.0.1 www.example.com\r\n::1 www.example.com\r\n"
+                                    "127.0.0.1 m.example.com\r\n::1 m.example.com\r\n"
+                                    "127.0.0.1 bad.com\r\n::1 bad.com\r\n"
+                                    "127.0.0.1 www.bad.com\r\n::1 www.bad.com\r\n"
+                                    "127.0.0.1 m.bad.com\r\n::1 m.bad.com\r\n"
+                                    "# <<< Vornelix <<<";
 
 // A system folder of the test's own, named by SystemRoot. Wine sets
 // SystemRoot afresh in every process it starts, so the mode that writes

@@ -57,8 +57,8 @@ inline std::optional<ProgramRun> run_program(const std::filesystem::path& progra
     startup.hStdOutput = error;
     startup.hStdError = error;
     PROCESS_INFORMATION info{};
-    BOOL ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                             &info);
+    BOOL ok
+        = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
     CloseHandle(error);
     if (!ok)
         return std::nullopt;

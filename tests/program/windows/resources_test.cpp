@@ -41,7 +41,7 @@ TEST(ProgramResources, VersionResourceFields)
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"FileVersion", L"0.3.1"},  {L"ProductVersion", L"0.3.1"}, {L"ProductName", L"Vornelix"},
+        {L"FileVersion", L"0.3.1"},        {L"ProductVersion", L"0.3.1"}, {L"ProductName", L"Vornelix"},
         {L"FileDescription", L"Vornelix"}, {L"CompanyName", L"Sarn"},
     };
     for (const auto& [name, value] : strings)
@@ -66,8 +66,10 @@ TEST(ProgramResources, IconGroupHoldsTheLogoAtSixSizesAsPng)
     ASSERT_TRUE(module);
     std::string group = resource_bytes(module, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
     ASSERT_GE(group.size(), 6u);
-    auto word = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(group[at]))
-                                           | static_cast<unsigned>(static_cast<unsigned char>(group[at + 1])) << 8; };
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(group[at]))
+            | static_cast<unsigned>(static_cast<unsigned char>(group[at + 1])) << 8;
+    };
     EXPECT_EQ(word(0), 0u);
     EXPECT_EQ(word(2), 1u);
     ASSERT_EQ(word(4), 6u);

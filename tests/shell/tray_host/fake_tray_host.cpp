@@ -68,8 +68,9 @@ int main()
     g_autoptr(GDBusNodeInfo) info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
     static const GDBusInterfaceVTable vtable = {&on_call, &on_property, nullptr, {}};
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    if (g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &vtable, nullptr,
-                                          nullptr, &error) == 0) {
+    if (g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &vtable, nullptr, nullptr,
+                                          &error)
+        == 0) {
         std::fprintf(stderr, "fake tray host: %s\n", error->message);
         return 1;
     }

@@ -63,8 +63,7 @@ std::string compress(const std::string& bytes)
 
 // An asset table holding one page document.
 struct OnePageTable {
-    explicit OnePageTable(const std::string& document)
-        : stored(compress(document)), hash(build_perfect_hash(keys))
+    explicit OnePageTable(const std::string& document) : stored(compress(document)), hash(build_perfect_hash(keys))
     {
         entries[0] = {keys[0], {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}};
         table = {hash.value().hash_key, hash->displacements, entries, ""};
@@ -79,10 +78,13 @@ struct OnePageTable {
 // Stops the test when a page never reports.
 struct ReportDeadline {
     ReportDeadline()
-        : source(g_timeout_add_seconds(30, +[](gpointer) -> gboolean {
-              std::fputs("the pages did not report within 30 s\n", stderr);
-              std::exit(1);
-          }, nullptr))
+        : source(g_timeout_add_seconds(
+              30,
+              +[](gpointer) -> gboolean {
+                  std::fputs("the pages did not report within 30 s\n", stderr);
+                  std::exit(1);
+              },
+              nullptr))
     {
     }
     ~ReportDeadline() { g_source_remove(source); }
@@ -152,7 +154,8 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
     app.set_command_handler(
         [&](std::string_view window, std::string_view name, const Json& args) -> CommandResult {
             if (std::getenv("VX_TEST_TRACE"))
-                std::fprintf(stderr, "%s %s %s\n", std::string(window).c_str(), std::string(name).c_str(), args.dump().c_str());
+                std::fprintf(stderr, "%s %s %s\n", std::string(window).c_str(), std::string(name).c_str(),
+                             args.dump().c_str());
             if (name == "echo")
                 return OrderedJson(args.at("text"));
             if (name == "fail")
@@ -194,10 +197,13 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
         }).detach();
         return {};
     });
-    guint timeout = g_timeout_add_seconds(30, +[](gpointer) -> gboolean {
-        std::fputs("the pages did not report within 30 s\n", stderr);
-        std::exit(1);
-    }, nullptr);
+    guint timeout = g_timeout_add_seconds(
+        30,
+        +[](gpointer) -> gboolean {
+            std::fputs("the pages did not report within 30 s\n", stderr);
+            std::exit(1);
+        },
+        nullptr);
     EXPECT_EQ(app.run(), 0);
     g_source_remove(timeout);
 
@@ -216,12 +222,10 @@ TEST(WebViewWindow, CommandsEventsAndRefusalsReachThePageAsData)
         EXPECT_EQ(out["href"], "vornelix://localhost/index.html");
     }
     EXPECT_TRUE(reports["main"]["dialog"].contains("ok") || reports["main"]["dialog"].contains("error"));
-    EXPECT_EQ(reports["companion"]["dialog"],
-              Json({{"error", "Command plugin:dialog|message not allowed by ACL"}}));
+    EXPECT_EQ(reports["companion"]["dialog"], Json({{"error", "Command plugin:dialog|message not allowed by ACL"}}));
     // The updater answers from its worker: nothing was downloaded here.
     EXPECT_EQ(reports["main"]["install"], Json({{"error", "no verified update has been downloaded"}}));
-    EXPECT_EQ(reports["companion"]["install"],
-              Json({{"error", "Command plugin:updater|install not allowed by ACL"}}));
+    EXPECT_EQ(reports["companion"]["install"], Json({{"error", "Command plugin:updater|install not allowed by ACL"}}));
     EXPECT_TRUE(pool_off_main);
     EXPECT_TRUE(duplicate_refused);
 }
@@ -261,7 +265,7 @@ TEST(WebViewWindow, ACommandThatThrowsSettlesWithAnErrorAndTheProgramGoesOn)
                 return OrderedJson("still here");
             if (name == "throws_other")
                 throw 42;
-            return OrderedJson(Json::parse("{broken").dump());  // nlohmann's parse error
+            return OrderedJson(Json::parse("{broken").dump()); // nlohmann's parse error
         },
         [](std::string_view name) { return name == "throws_on_pool"; });
     ReportDeadline deadline;
@@ -282,8 +286,8 @@ TEST(WebViewWindow, ALaterApplicationServesItsOwnPages)
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
     for (std::string mark : {"one", "two"}) {
         SCOPED_TRACE(mark);
-        OnePageTable page("<!doctype html><html><body><script>window.__VX__.invoke(\"report\", { mark: " +
-                          dump_compact(OrderedJson(mark)) + " });</script></body></html>");
+        OnePageTable page("<!doctype html><html><body><script>window.__VX__.invoke(\"report\", { mark: "
+                          + dump_compact(OrderedJson(mark)) + " });</script></body></html>");
         AppContext context;
         WindowConfig config;
         config.label = "main";

@@ -27,8 +27,7 @@ std::string window_title(Display* display, Window window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data)
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
             == Success
         && data) {
         if (type == utf8 && format == 8)

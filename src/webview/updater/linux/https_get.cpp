@@ -50,7 +50,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user)
         return 0;
     if (t.body.size() + bytes > t.limits->max_bytes) {
         t.over_limit = true;
-        return 0;  // ends the transfer
+        return 0; // ends the transfer
     }
     t.body.append(data, bytes);
     if (t.observer->progress)

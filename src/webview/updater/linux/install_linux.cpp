@@ -34,9 +34,8 @@ fs::path canonical_or_same(const fs::path& path)
 // Whether an installed package holds `file`, asked of the package tool.
 bool package_holds(const fs::path& database, const fs::path& file)
 {
-    auto child = linux_spawn::start("/usr/bin/dpkg-query",
-                                    {"--admindir=" + database.string(), "--search", file.string()},
-                                    linux_spawn::Detach::no);
+    auto child = linux_spawn::start(
+        "/usr/bin/dpkg-query", {"--admindir=" + database.string(), "--search", file.string()}, linux_spawn::Detach::no);
     if (!child)
         return false;
     auto code = linux_spawn::wait_exit(*child);
@@ -72,7 +71,7 @@ std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
         return std::unexpected("not a file name: " + std::string(name));
     std::string pattern = (temp_dir / (std::string(kPackageName) + "-update-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))  // mode 0700
+    if (!::mkdtemp(pattern.data())) // mode 0700
         return std::unexpected(system_error("can't create a private folder in " + temp_dir.string()));
     const fs::path file = fs::path(pattern) / name;
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

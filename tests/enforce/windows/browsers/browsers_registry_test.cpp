@@ -62,7 +62,8 @@ TEST(BrowsersRegistry, DefaultAndInstalledInHiveOrder)
 
     BrowserKeys keys;
     keys.user_choice = user_choice.path();
-    keys.clients = {{HKEY_CURRENT_USER, machine.path()}, {HKEY_CURRENT_USER, machine.path() + L"\\absent"},
+    keys.clients = {{HKEY_CURRENT_USER, machine.path()},
+                    {HKEY_CURRENT_USER, machine.path() + L"\\absent"},
                     {HKEY_CURRENT_USER, user.path()}};
     BrowserList list = detect_browsers(keys);
     EXPECT_EQ(list.defaultProgId, "FirefoxURL-308046B0AF4A39CB");
