@@ -35,6 +35,11 @@ export async function screenshot(page: Page, name: string): Promise<void> {
 /** Gives the page a fake native side before any of its scripts run. */
 export async function withFakeNative(page: Page, config: FakeNativeConfig): Promise<void> {
   await page.addInitScript({ content: `(${installFakeNative.toString()})(window, ${JSON.stringify(config)});` });
+  // The page checks for updates only while online; a test machine may have
+  // no network (a CI sandbox has only the loopback), so the page is told it has.
+  await page.addInitScript(() =>
+    Object.defineProperty(Navigator.prototype, "onLine", { configurable: true, get: () => true }),
+  );
 }
 
 type FakeMethod = {
