@@ -19,9 +19,15 @@ configure() {
 configure "$here/build-tidy" -DCMAKE_BUILD_TYPE=Debug -DVX_BUILD_BENCH=ON
 configure "$here/build-tidy-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=OFF
-for dir in build-tidy build-tidy-windows; do
+run() {
   run-clang-tidy-19 -clang-tidy-binary clang-tidy-19 \
-    -clang-apply-replacements-binary clang-apply-replacements-19 -p "$here/$dir" -j "$jobs" -quiet "$@" \
-    "^$here/(src|tests|bench)/" || status=1
-done
+    -clang-apply-replacements-binary clang-apply-replacements-19 -p "$here/$1" -j "$jobs" -quiet "${@:2}" \
+    "^$here/(src|tests|bench)/.*\.cpp$" || status=1
+}
+run build-tidy "$@"
+# Clang takes the newest MinGW GCC's library headers, the win32 thread model
+# without std::mutex; the build uses the posix one.
+cxx="$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | sort -V | tail -n 1)/include/c++"
+run build-tidy-windows -extra-arg=-nostdinc++ -extra-arg=-isystem"$cxx" \
+  -extra-arg=-isystem"$cxx/x86_64-w64-mingw32" -extra-arg=-isystem"$cxx/backward" "$@"
 exit $status
