@@ -179,7 +179,9 @@ describe("the page in a browser", () => {
       await page.clock.runFor(100);
       const logo = page.locator(".splash-mark img.logo");
       await logo.waitFor();
-      expect(await logo.evaluate((image) => image.getBoundingClientRect().width)).toBe(132);
+      // The layout width: the mark's pop-in scales it for 0.7 s of real time,
+      // which the paused clock does not hold.
+      expect(await logo.evaluate((image) => (image as HTMLElement).offsetWidth)).toBe(132);
       await page.clock.runFor(1_000);
       await screenshot(page, "splash");
       await page.clock.runFor(2_000);
