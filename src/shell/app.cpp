@@ -18,6 +18,7 @@
 
 #include "core/settings.h"
 #include "shell/display_backend.h"
+#include "shell/tray/tray.h"
 #include "webview/app.h"
 #include "webview/assets.h"
 #include "webview/config.h"
@@ -134,6 +135,8 @@ int run_normal(int argc, char** argv)
     // still at work) are not waited for nor left to meet a half-destroyed
     // Program.
     single.reset(); // the next start needn't find our socket gone stale
+    if (program.tray)
+        program.tray->flush(); // the quit item's reply, still queued
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -4,7 +4,11 @@
 
 #include <gio/gio.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +325,44 @@ TEST_F(TrayBus, MenuShowsTheItemsInOrderAndReportsClicks)
     g_variant_get_child(id_errors, 0, "i", &bad);
     EXPECT_EQ(bad, 99);
     EXPECT_EQ(menu_items_, (std::vector<std::string>{"quit", "show", "show"}));
+}
+
+// The program ends its process from the quit item's handler, without
+// destroying the tray; the host's click is answered all the same.
+TEST_F(TrayBus, TheQuitThatEndsTheProcessStillAnswersTheClick)
+{
+    for (int round = 0; round < 5; ++round) {
+        const gchar* argv[] = {VX_QUITTING_TRAY, address_.c_str(), nullptr};
+        GPid pid = 0;
+        gint out_fd = -1;
+        g_autoptr(GError) error = nullptr;
+        ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                             nullptr, nullptr, &pid, nullptr, &out_fd, nullptr, &error))
+            << error->message;
+        std::FILE* out = fdopen(out_fd, "r");
+        char line[256] = {};
+        const bool named = std::fgets(line, sizeof line, out) != nullptr;
+        std::fclose(out);
+        std::string name(line);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        if (named) {
+            g_autoptr(GVariant) reply
+                = g_dbus_connection_call_sync(client_, name.c_str(), "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                              g_variant_new("(isvu)", 2, "clicked", g_variant_new_int32(0), 0u),
+                                              nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+            EXPECT_EQ(error, nullptr) << "round " << round << ": " << error->message;
+            if (error != nullptr)
+                kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        g_spawn_close_pid(pid);
+        ASSERT_TRUE(named) << "the tray process printed no bus name";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        if (error != nullptr)
+            break;
+    }
 }
 
 // Hosts refresh a menu by asking for the properties of some entries, or of

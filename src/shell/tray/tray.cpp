@@ -664,6 +664,12 @@ void Tray::set_item_texts(std::string show, std::string quit)
                                   g_variant_new("(ui)", revision, 0), nullptr);
 }
 
+void Tray::flush()
+{
+    if (impl_->connection != nullptr)
+        g_dbus_connection_flush_sync(impl_->connection, nullptr, nullptr);
+}
+
 TrayState Tray::state() const
 {
     if (impl_->connecting || (impl_->connection != nullptr && !impl_->name_settled))

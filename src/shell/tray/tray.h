@@ -75,6 +75,11 @@ public:
     // Renames the items `show` and `quit` (after a language change).
     void set_item_texts(std::string show, std::string quit);
 
+    // Writes out the replies and signals already queued. GDBus sends them
+    // from a worker thread, so a process that ends without destroying the
+    // tray (the quit does) would drop them, the quit click's reply among them.
+    void flush();
+
     TrayState state() const;
     // The desktop shows the icon: a tray host has taken it.
     bool shown() const { return state() == TrayState::registered; }
