@@ -46,7 +46,7 @@ struct HostsModeTest : ::testing::Test {
     int apply_in_program(const std::vector<std::string>& args)
     {
         auto run = run_program(test::program_path(), args);
-        EXPECT_TRUE(run) << "vornelix.exe did not start";
+        EXPECT_TRUE(run) << "vornelix.exe did not start: " << run.error();
         return run ? run->code : -1;
     }
     std::filesystem::path request(std::string_view text, std::string_view name = "request.json")
@@ -101,14 +101,14 @@ TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)
 TEST(ProgramNormalStart, SaysInOneLineThatItHasNoWindowHost)
 {
     auto run = run_program(test::program_path(), {});
-    ASSERT_TRUE(run);
+    ASSERT_TRUE(run) << run.error();
     EXPECT_NE(run->code, 0);
     EXPECT_NE(run->error_output.find("no window host"), std::string::npos) << run->error_output;
     EXPECT_EQ(std::count(run->error_output.begin(), run->error_output.end(), '\n'), 1) << run->error_output;
 
     // --guardian without its folder ends at once, successfully.
     run = run_program(test::program_path(), {"--guardian"});
-    ASSERT_TRUE(run);
+    ASSERT_TRUE(run) << run.error();
     EXPECT_EQ(run->code, 0);
 }
 

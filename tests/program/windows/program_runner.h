@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
+#include <expected>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +28,11 @@ inline std::filesystem::path program_path()
 }
 
 // Runs `program` with `args` (UTF-8), `variables` added to the environment
-// and PATH cut down to the system folder, and waits for it.
-inline std::optional<ProgramRun> run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                             const std::vector<std::pair<std::wstring, std::wstring>>& variables = {})
+// and PATH cut down to the system folder, and waits for it. A start that
+// fails says which call failed and the system's error code.
+inline std::expected<ProgramRun, std::string> run_program(
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::wstring, std::wstring>>& variables = {})
 {
     TempDir dir;
     auto error_file = dir / "stderr.txt";
@@ -38,7 +40,7 @@ inline std::optional<ProgramRun> run_program(const std::filesystem::path& progra
     HANDLE error = CreateFileW(error_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (error == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return std::unexpected("CreateFileW (standard error file): error " + std::to_string(GetLastError()));
 
     // Set here and inherited: wine resets SystemRoot in a block handed over whole.
     wchar_t system[MAX_PATH];
@@ -59,9 +61,10 @@ inline std::optional<ProgramRun> run_program(const std::filesystem::path& progra
     PROCESS_INFORMATION info{};
     BOOL ok
         = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    const DWORD start_error = GetLastError();
     CloseHandle(error);
     if (!ok)
-        return std::nullopt;
+        return std::unexpected("CreateProcessW: error " + std::to_string(start_error));
     WaitForSingleObject(info.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
