@@ -65,7 +65,7 @@ run_suite() {
   passed=$((passed + total - bad)); failed=$((failed + bad))
   [ "$bad" -eq 0 ] || status=1
   local again
-  again="$(grep -E 'Test +#[0-9]+: .*\*\*\*' "$logs/$name-ctest.log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' | sort -u)"
+  again="$(grep -E 'Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout)' "$logs/$name-ctest.log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' | sort -u)"
   if [ "$bad" -eq 0 ] && [ -n "$again" ]; then
     retried+=("$name: passed when run again: $(echo $again)")
     echo "${retried[-1]}"
