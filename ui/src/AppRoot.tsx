@@ -4,7 +4,7 @@ import { TextProvider } from "./i18n";
 import { MainLayout } from "./MainLayout";
 import { listen, type UnlistenFn } from "./native";
 import { applyDinoHue } from "./pet/hue";
-import { OnboardingWizard } from "./screens/OnboardingWizard";
+import { OnboardingWizard } from "./screens/onboarding/OnboardingWizard";
 import { Splash } from "./Splash";
 import type { AppState, DinoEventPayload } from "./state";
 

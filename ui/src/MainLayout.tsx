@@ -14,16 +14,16 @@ import {
   type Icon,
 } from "./icons";
 import { Logo } from "./Logo";
-import { AppsPage } from "./screens/AppsPage";
-import { DinoPage } from "./screens/DinoPage";
-import { ExtensionStoreButton } from "./screens/ExtensionStoreButton";
-import { HomePage } from "./screens/HomePage";
-import { SchedulePage } from "./screens/SchedulePage";
-import type { ScreenProps } from "./screens/ScreenProps";
-import { SettingsPage } from "./screens/SettingsPage";
-import { SidebarAccount } from "./screens/SidebarAccount";
-import { SitesPage } from "./screens/SitesPage";
-import { StatsPage } from "./screens/StatsPage";
+import { AppsPage } from "./screens/apps/AppsPage";
+import { DinoPage } from "./screens/dino/DinoPage";
+import { ExtensionStoreButton } from "./screens/sites/ExtensionStoreButton";
+import { HomePage } from "./screens/home/HomePage";
+import { SchedulePage } from "./screens/schedule/SchedulePage";
+import type { ScreenProps } from "./ScreenProps";
+import { SettingsPage } from "./screens/settings/SettingsPage";
+import { SidebarAccount } from "./screens/account/SidebarAccount";
+import { SitesPage } from "./screens/sites/SitesPage";
+import { StatsPage } from "./screens/stats/StatsPage";
 import { UpdateDialog } from "./update/UpdateDialog";
 
 export type ScreenId = "home" | "dino" | "apps" | "sites" | "calendar" | "stats" | "settings";

@@ -1,7 +1,7 @@
 import { render } from "preact";
 import { api } from "./api";
 import { AppRoot } from "./AppRoot";
-import { CompanionView } from "./CompanionView";
+import { CompanionView } from "./companion/CompanionView";
 import "./style.css";
 
 const root = document.getElementById("root")!;

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api, errorMessageText } from "../api";
 import { useText } from "../i18n";
-import type { ScreenProps } from "../screens/ScreenProps";
+import type { ScreenProps } from "../ScreenProps";
 import { CelebrationArt } from "./CelebrationArt";
 import { celebrationOf, confetti } from "./celebration";
 

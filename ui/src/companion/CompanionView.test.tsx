@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CompanionView } from "../CompanionView";
+import { CompanionView } from "./CompanionView";
 import { plugins } from "../native";
 import { installFakeNative, uninstallFakeNative, type FakeNative } from "../test/fakeNative";
 import { makeState, runningSession } from "../test/fixtures";

@@ -5,3 +5,4 @@ export { SegmentedControl, type SegmentedOption } from "./SegmentedControl";
 export { FocusRing, type RingTone } from "./FocusRing";
 export { PageHeader } from "./PageHeader";
 export { AddForm } from "./AddForm";
+export { ErrorLine } from "./ErrorLine";

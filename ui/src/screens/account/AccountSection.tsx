@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { api, errorText } from "../../api";
 import { useText } from "../../i18n";
 import type { AccountStatus } from "../../state";
-import { ACCOUNT_CHANGED } from "../SidebarAccount";
+import { ACCOUNT_CHANGED } from "./SidebarAccount";
 import { SignedInView } from "./SignedInView";
 import { SignInForm } from "./SignInForm";
 

@@ -3,7 +3,7 @@ import { api, errorText } from "../../api";
 import { activeProfileOf, PageHeader } from "../../components";
 import { useText } from "../../i18n";
 import type { AppEntry } from "../../state";
-import type { ScreenProps } from "../ScreenProps";
+import type { ScreenProps } from "../../ScreenProps";
 import { CustomAppList } from "./CustomAppList";
 import { PresetGrid } from "./PresetGrid";
 import { pickProgramFile } from "./programFileDialog";

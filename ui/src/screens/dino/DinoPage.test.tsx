@@ -4,7 +4,7 @@ import { api } from "../../api";
 import { TextProvider } from "../../i18n";
 import type { AppState } from "../../state";
 import { makeState } from "../../test/fixtures";
-import { DinoPage } from "../DinoPage";
+import { DinoPage } from "./DinoPage";
 import { slotItems } from "./WardrobeSection";
 
 afterEach(() => {

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api, errorText } from "../../api";
+import { ErrorLine } from "../../components";
 import { useText } from "../../i18n";
 import type { EmergencyExitPrompt, SetState } from "../../state";
-import { ErrorLine } from "./ErrorLine";
 import { useNow } from "./useNow";
 
 interface EmergencyExitPanelProps {

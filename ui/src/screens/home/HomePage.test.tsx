@@ -4,7 +4,7 @@ import { TextProvider } from "../../i18n";
 import type { AppState } from "../../state";
 import { installFakeNative, uninstallFakeNative, type FakeNative } from "../../test/fakeNative";
 import { makeProfile, makeState, runningSession } from "../../test/fixtures";
-import { HomePage } from "../HomePage";
+import { HomePage } from "./HomePage";
 import { blockCounts, startArguments } from "./sessionStart";
 
 const NOW = Date.UTC(2026, 11, 14, 10, 0, 0);

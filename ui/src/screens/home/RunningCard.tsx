@@ -1,9 +1,8 @@
 import { api, errorText } from "../../api";
-import { FocusRing, activeProfileOf, formatClock, profileLabel } from "../../components";
+import { ErrorLine, FocusRing, activeProfileOf, formatClock, profileLabel } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState, SetState } from "../../state";
 import { EmergencyExitPanel } from "./EmergencyExitPanel";
-import { ErrorLine } from "./ErrorLine";
 import { StopFillIcon, WarningIcon } from "./homeIcons";
 
 interface RunningCardProps {

@@ -1,9 +1,8 @@
 import { useState } from "preact/hooks";
 import { api, errorText } from "../../api";
-import { PageHeader, SegmentedControl, ToggleSwitch, profileLabel, type SegmentedOption } from "../../components";
+import { ErrorLine, PageHeader, SegmentedControl, ToggleSwitch, profileLabel, type SegmentedOption } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState, SetState } from "../../state";
-import { ErrorLine } from "./ErrorLine";
 import { PlayFillIcon, WarningIcon } from "./homeIcons";
 import { blockCounts, pomodoroBreakMin, presetLengths, startArguments, type LengthChoice, type StartChoice } from "./sessionStart";
 

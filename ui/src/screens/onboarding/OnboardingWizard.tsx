@@ -3,7 +3,7 @@ import { api, errorText } from "../../api";
 import { activeProfileOf } from "../../components";
 import { Logo } from "../../Logo";
 import type { AppState } from "../../state";
-import type { ScreenProps } from "../ScreenProps";
+import type { ScreenProps } from "../../ScreenProps";
 import { DoneStep } from "./DoneStep";
 import { ExtensionStep } from "./ExtensionStep";
 import { PresetStep } from "./PresetStep";

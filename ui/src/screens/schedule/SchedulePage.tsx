@@ -3,7 +3,7 @@ import { api, errorText } from "../../api";
 import { activeProfileOf, PageHeader } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
-import type { ScreenProps } from "../ScreenProps";
+import type { ScreenProps } from "../../ScreenProps";
 import { ScheduleForm, type NewRule } from "./ScheduleForm";
 import { ScheduleRow } from "./ScheduleRow";
 

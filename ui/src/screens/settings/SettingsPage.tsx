@@ -4,7 +4,7 @@ import { PageHeader } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
 import { AccountSection } from "../account/AccountSection";
-import type { ScreenProps } from "../ScreenProps";
+import type { ScreenProps } from "../../ScreenProps";
 import { GeneralSettings } from "./GeneralSettings";
 import { ProfilesSection } from "./ProfilesSection";
 

@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
-import { ExtensionStoreButton } from "../ExtensionStoreButton";
+import { ExtensionStoreButton } from "./ExtensionStoreButton";
 import { ExtensionInstallGuide } from "./ExtensionInstallGuide";
 import { CheckCircleFillIcon, WarningCircleFillIcon } from "./statusIcons";
 

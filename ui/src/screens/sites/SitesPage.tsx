@@ -1,7 +1,7 @@
 import { api } from "../../api";
 import { activeProfileOf, PageHeader } from "../../components";
 import { useText } from "../../i18n";
-import type { ScreenProps } from "../ScreenProps";
+import type { ScreenProps } from "../../ScreenProps";
 import { PresetGrid } from "../apps/PresetGrid";
 import { CustomSites } from "./CustomSites";
 import { ExtensionSection } from "./ExtensionSection";

@@ -1,9 +1,9 @@
 import { useEffect, useLayoutEffect } from "preact/hooks";
-import { CompanionArt } from "./companion/CompanionArt";
-import { usePetState } from "./companion/usePetState";
-import { useWindowDrag } from "./companion/useWindowDrag";
-import { applyDinoHue } from "./pet/hue";
-import { useDocumentHidden } from "./pet/scene/useDocumentHidden";
+import { CompanionArt } from "./CompanionArt";
+import { usePetState } from "./usePetState";
+import { useWindowDrag } from "./useWindowDrag";
+import { applyDinoHue } from "../pet/hue";
+import { useDocumentHidden } from "../pet/scene/useDocumentHidden";
 
 /**
  * The companion window's whole page: only the pet, over a see-through

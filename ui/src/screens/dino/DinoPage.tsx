@@ -1,12 +1,12 @@
 import { useState } from "preact/hooks";
-import { api } from "../api";
-import { PageHeader } from "../components";
-import { useText } from "../i18n";
-import { ColorRow } from "./dino/ColorRow";
-import { PetCard, type Preview } from "./dino/PetCard";
-import { usePetCommand } from "./dino/usePetCommand";
-import { WardrobeSection } from "./dino/WardrobeSection";
-import type { ScreenProps } from "./ScreenProps";
+import { api } from "../../api";
+import { PageHeader } from "../../components";
+import { useText } from "../../i18n";
+import { ColorRow } from "./ColorRow";
+import { PetCard, type Preview } from "./PetCard";
+import { usePetCommand } from "./usePetCommand";
+import { WardrobeSection } from "./WardrobeSection";
+import type { ScreenProps } from "../../ScreenProps";
 
 /** The pet's own screen: its room and details, its colour and its wardrobe with try-on. */
 export function DinoPage({ state, setState }: ScreenProps) {

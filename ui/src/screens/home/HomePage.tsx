@@ -1,12 +1,12 @@
 import { useEffect, useState } from "preact/hooks";
-import { DinoHero } from "./home/DinoHero";
-import { RecentBlocks } from "./home/RecentBlocks";
-import { RunningCard } from "./home/RunningCard";
-import { StartCard } from "./home/StartCard";
-import type { StartChoice } from "./home/sessionStart";
-import { useNow } from "./home/useNow";
-import { useRecentBlocks } from "./home/useRecentBlocks";
-import type { ScreenProps } from "./ScreenProps";
+import { DinoHero } from "./DinoHero";
+import { RecentBlocks } from "./RecentBlocks";
+import { RunningCard } from "./RunningCard";
+import { StartCard } from "./StartCard";
+import type { StartChoice } from "./sessionStart";
+import { useNow } from "./useNow";
+import { useRecentBlocks } from "./useRecentBlocks";
+import type { ScreenProps } from "../../ScreenProps";
 
 const firstChoice: StartChoice = { length: 25, customText: "40", pomodoro: false };
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
-import { api } from "../api";
-import { useText } from "../i18n";
-import type { AccountStatus } from "../state";
+import { api } from "../../api";
+import { useText } from "../../i18n";
+import type { AccountStatus } from "../../state";
 
 /** Dispatched on the window whenever the account section takes a new status. */
 export const ACCOUNT_CHANGED = "account:changed";

@@ -1,7 +1,7 @@
-import { EXTENSION_STORE_URL } from "../addresses";
-import { useText } from "../i18n";
-import { PuzzlePieceFillIcon } from "../icons";
-import { plugins } from "../native";
+import { EXTENSION_STORE_URL } from "../../addresses";
+import { useText } from "../../i18n";
+import { PuzzlePieceFillIcon } from "../../icons";
+import { plugins } from "../../native";
 
 // Opens the extension's store listing in the system's browser; a failed
 // open shows nothing.

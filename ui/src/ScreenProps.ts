@@ -1,4 +1,4 @@
-import type { AppState, SetState } from "../state";
+import type { AppState, SetState } from "./state";
 
 /** What the main layout hands to a screen: the root's state and its setter. */
 export interface ScreenProps {

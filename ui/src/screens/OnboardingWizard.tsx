@@ -1,1 +1,0 @@
-export { OnboardingWizard } from "./onboarding/OnboardingWizard";

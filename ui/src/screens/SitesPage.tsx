@@ -1,1 +1,0 @@
-export { SitesPage } from "./sites/SitesPage";
