@@ -6,7 +6,6 @@ import "./style.css";
 
 const root = document.getElementById("root")!;
 if (window.__QUOR_COMPANION__) {
-  document.documentElement.classList.add("companion-window");
   render(<CompanionView />, root);
 } else {
   // Asked before the first render, so the answer is on its way while the
