@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api, errorMessageText } from "../api";
+import { ErrorLine, useCommand } from "../components";
 import { useText } from "../i18n";
 import type { ScreenProps } from "../ScreenProps";
 import { CelebrationArt } from "./CelebrationArt";
@@ -17,8 +18,7 @@ export function CelebrateDialog({ state, setState }: ScreenProps) {
   const kind = celebrationOf(state);
   const { dino } = state;
   const [edited, setEdited] = useState(dino.name);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { error, busy, run } = useCommand(setState, errorMessageText);
   const nameField = useRef<HTMLInputElement>(null);
   const okButton = useRef<HTMLButtonElement>(null);
 
@@ -30,19 +30,12 @@ export function CelebrateDialog({ state, setState }: ScreenProps) {
 
   if (!kind) return null;
 
-  const confirm = async () => {
+  const confirm = () => {
     if (busy) return;
-    setBusy(true);
-    setError("");
-    try {
-      const name = edited.trim();
-      if (kind === "hatched" && name !== "" && name !== dino.name) await api.setDinoName(name);
-      setState(await api.ackDinoLevel(dino.level));
-    } catch (reason) {
-      setError(errorMessageText(reason));
-    } finally {
-      setBusy(false);
-    }
+    const acknowledge = () => run(() => api.ackDinoLevel(dino.level));
+    const name = edited.trim();
+    if (kind === "hatched" && name !== "" && name !== dino.name) void run(() => api.setDinoName(name), acknowledge);
+    else void acknowledge();
   };
 
   return (
@@ -74,22 +67,18 @@ export function CelebrateDialog({ state, setState }: ScreenProps) {
               value={edited}
               onInput={(event) => setEdited(event.currentTarget.value)}
               onKeyDown={(event) => {
-                if (event.key === "Enter") void confirm();
+                if (event.key === "Enter") confirm();
               }}
             />
           </label>
         )}
-        {error && (
-          <p class="error" role="alert">
-            {error}
-          </p>
-        )}
+        <ErrorLine text={error} />
         <button
           ref={okButton}
           type="button"
           class="btn primary lg"
           disabled={busy || (kind === "hatched" && edited.trim() === "")}
-          onClick={() => void confirm()}
+          onClick={confirm}
         >
           {t("celebrate.ok")}
         </button>

@@ -6,3 +6,4 @@ export { FocusRing, type RingTone } from "./FocusRing";
 export { PageHeader } from "./PageHeader";
 export { AddForm } from "./AddForm";
 export { ErrorLine } from "./ErrorLine";
+export { useCommand, type RunCommand } from "./useCommand";

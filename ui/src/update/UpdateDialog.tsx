@@ -1,4 +1,5 @@
 import { useEffect, useId, useReducer, useRef } from "preact/hooks";
+import { ErrorLine } from "../components";
 import { useText } from "../i18n";
 import type { AppState } from "../state";
 import { installUpdate } from "./installUpdate";
@@ -61,11 +62,7 @@ export function UpdateDialog({ state }: { state: AppState }) {
         <p class="muted">{t("update.body")}</p>
         {update.body ? <p class="small muted update-notes">{update.body}</p> : null}
         {installing ? <ProgressBar fraction={progress} /> : null}
-        {errorLine ? (
-          <p class="error" role="alert">
-            {errorLine}
-          </p>
-        ) : null}
+        <ErrorLine text={errorLine} />
         <div class="update-actions">
           <button ref={updateButton} type="button" class="btn primary" disabled={installing} onClick={install}>
             {t(installing ? "update.installing" : "update.now")}

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { api, errorText } from "../../api";
+import { api } from "../../api";
+import { useCommand } from "../../components";
 import { useText } from "../../i18n";
 import type { AccountStatus } from "../../state";
 import { ACCOUNT_CHANGED } from "./SidebarAccount";
@@ -17,8 +18,6 @@ export function AccountSection() {
   const [status, setStatus] = useState<AccountStatus | null>(null);
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
   const alive = useRef(true);
 
   useEffect(() => {
@@ -40,18 +39,17 @@ export function AccountSection() {
     window.dispatchEvent(new Event(ACCOUNT_CHANGED));
   };
 
-  const signIn = async () => {
+  const { error, busy, run } = useCommand(take);
+
+  const signIn = () => {
     if (busy) return;
-    setBusy(true);
-    setError("");
-    try {
-      take(await api.accountSignIn(email, password));
-      if (alive.current) setPassword("");
-    } catch (reason) {
-      if (alive.current) setError(errorText(reason));
-    } finally {
-      if (alive.current) setBusy(false);
-    }
+    void run(
+      () => api.accountSignIn(email, password),
+      (answer) => {
+        take(answer);
+        if (alive.current) setPassword("");
+      },
+    );
   };
 
   const signOut = () => {

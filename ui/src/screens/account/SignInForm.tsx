@@ -1,3 +1,4 @@
+import { ErrorLine } from "../../components";
 import { useText } from "../../i18n";
 import { openAccountPage } from "./openAccountPage";
 
@@ -43,11 +44,7 @@ export function SignInForm({ email, password, busy, error, onEmail, onPassword, 
           onInput={(event) => onPassword(event.currentTarget.value)}
         />
       </label>
-      {error ? (
-        <p class="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine text={error} />
       <div class="row">
         <button type="submit" class="btn primary" disabled={busy}>
           {t(busy ? "account.signingIn" : "account.signIn")}

@@ -1,6 +1,5 @@
-import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { activeProfileOf, PageHeader } from "../../components";
+import { api } from "../../api";
+import { activeProfileOf, ErrorLine, PageHeader, useCommand } from "../../components";
 import { useText } from "../../i18n";
 import type { AppEntry } from "../../state";
 import type { ScreenProps } from "../../ScreenProps";
@@ -16,24 +15,15 @@ import { useProgramPicker, type PickerSource } from "./useProgramPicker";
 export function AppsPage({ state, setState }: ScreenProps) {
   const t = useText();
   const picker = useProgramPicker();
-  const [error, setError] = useState("");
+  const { error, run } = useCommand(setState);
   const profile = activeProfileOf(state);
   const customApps = profile?.customApps ?? [];
 
-  const add = (call: () => Promise<ScreenProps["state"]>) => {
-    setError("");
-    call().then(setState, (reason) => setError(errorText(reason)));
-  };
-  const addEntry = (entry: AppEntry) => add(() => api.addCustomApp(entry.name, entry.exe, entry.path));
-  const addFromFile = () => {
-    setError("");
-    pickProgramFile().then(
-      (path) => {
-        if (path) add(() => api.addCustomAppFromPath(path));
-      },
-      (reason) => setError(errorText(reason)),
-    );
-  };
+  const addEntry = (entry: AppEntry) => run(() => api.addCustomApp(entry.name, entry.exe, entry.path));
+  const addFromFile = () =>
+    run(pickProgramFile, (path) => {
+      if (path) void run(() => api.addCustomAppFromPath(path));
+    });
   const sourceButton = (source: PickerSource, key: string) => (
     <button type="button" class={picker.source === source ? "btn active" : "btn"} onClick={() => picker.choose(source)}>
       {t(key)}
@@ -68,11 +58,7 @@ export function AppsPage({ state, setState }: ScreenProps) {
             {t("apps.fromFile")}
           </button>
         </div>
-        {error ? (
-          <p class="error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine text={error} />
         {picker.source ? <ProgramPickerPanel picker={picker} customApps={customApps} onAdd={addEntry} /> : null}
       </section>
     </section>

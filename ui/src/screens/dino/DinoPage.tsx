@@ -1,10 +1,9 @@
 import { useState } from "preact/hooks";
-import { api } from "../../api";
-import { PageHeader } from "../../components";
+import { api, errorMessageText } from "../../api";
+import { ErrorLine, PageHeader, useCommand } from "../../components";
 import { useText } from "../../i18n";
 import { ColorRow } from "./ColorRow";
 import { PetCard, type Preview } from "./PetCard";
-import { usePetCommand } from "./usePetCommand";
 import { WardrobeSection } from "./WardrobeSection";
 import type { ScreenProps } from "../../ScreenProps";
 
@@ -12,17 +11,14 @@ import type { ScreenProps } from "../../ScreenProps";
 export function DinoPage({ state, setState }: ScreenProps) {
   const t = useText();
   const [preview, setPreview] = useState<Preview | null>(null);
-  const { error, run } = usePetCommand(setState);
+  // A text refusal shows as it is, an error object by its message.
+  const { error, run } = useCommand(setState, errorMessageText);
 
   return (
     <div class="page">
       <PageHeader title={t("dinoPage.title")} />
       <PetCard state={state} preview={preview} onRename={(name) => run(() => api.setDinoName(name))} />
-      {error && (
-        <p class="error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       <ColorRow current={state.pet.color} onChoose={(color) => run(() => api.setDinoColor(color))} />
       <WardrobeSection
         pet={state.pet}

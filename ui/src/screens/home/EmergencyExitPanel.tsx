@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { ErrorLine } from "../../components";
+import { api } from "../../api";
+import { ErrorLine, useCommand } from "../../components";
 import { useText } from "../../i18n";
 import type { EmergencyExitPrompt, SetState } from "../../state";
 import { useNow } from "./useNow";
@@ -20,11 +20,11 @@ export function EmergencyExitPanel({ setState, onClose }: EmergencyExitPanelProp
   const now = useNow();
   const [prompt, setPrompt] = useState<EmergencyExitPrompt | null>(null);
   const [typed, setTyped] = useState("");
-  const [error, setError] = useState("");
+  const { error, run } = useCommand(setState);
   const input = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    api.requestEmergencyExit().then(setPrompt, (reason) => setError(errorText(reason)));
+    void run(() => api.requestEmergencyExit(), setPrompt);
   }, []);
 
   const wait = prompt ? prompt.readyAtMs - now : 0;
@@ -35,10 +35,7 @@ export function EmergencyExitPanel({ setState, onClose }: EmergencyExitPanelProp
 
   if (!prompt) return <p class={error ? "error" : undefined}>{error || t("exit.loading")}</p>;
 
-  const confirm = () => {
-    setError("");
-    api.confirmEmergencyExit(typed).then(setState, (reason) => setError(errorText(reason)));
-  };
+  const confirm = () => run(() => api.confirmEmergencyExit(typed));
   const cancel = () => {
     api.cancelEmergencyExit().catch(() => {});
     onClose();

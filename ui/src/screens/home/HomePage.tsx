@@ -1,4 +1,5 @@
 import { useEffect, useState } from "preact/hooks";
+import { useCommand } from "../../components";
 import { DinoHero } from "./DinoHero";
 import { RecentBlocks } from "./RecentBlocks";
 import { RunningCard } from "./RunningCard";
@@ -17,7 +18,8 @@ const firstChoice: StartChoice = { length: 25, customText: "40", pomodoro: false
 export function HomePage({ state, setState }: ScreenProps) {
   const now = useNow();
   const [choice, setChoice] = useState(firstChoice);
-  const [error, setError] = useState("");
+  // Held here, so that a refusal stays shown when the start card and the running card swap.
+  const { error, run } = useCommand(setState);
   const [panelOpen, setPanelOpen] = useState(false);
   const recentBlocks = useRecentBlocks();
   const running = state.session.running;
@@ -35,12 +37,12 @@ export function HomePage({ state, setState }: ScreenProps) {
             setState={setState}
             now={now}
             error={error}
-            setError={setError}
+            run={run}
             panelOpen={panelOpen}
             setPanelOpen={setPanelOpen}
           />
         ) : (
-          <StartCard state={state} setState={setState} choice={choice} setChoice={setChoice} error={error} setError={setError} />
+          <StartCard state={state} setState={setState} choice={choice} setChoice={setChoice} error={error} run={run} />
         )}
       </DinoHero>
       <RecentBlocks lines={recentBlocks} />

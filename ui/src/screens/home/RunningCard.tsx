@@ -1,5 +1,5 @@
-import { api, errorText } from "../../api";
-import { ErrorLine, FocusRing, activeProfileOf, formatClock, profileLabel } from "../../components";
+import { api } from "../../api";
+import { ErrorLine, FocusRing, activeProfileOf, formatClock, profileLabel, type RunCommand } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState, SetState } from "../../state";
 import { EmergencyExitPanel } from "./EmergencyExitPanel";
@@ -10,13 +10,13 @@ interface RunningCardProps {
   setState: SetState;
   now: number;
   error: string;
-  setError: (text: string) => void;
+  run: RunCommand<AppState>;
   panelOpen: boolean;
   setPanelOpen: (open: boolean) => void;
 }
 
 /** The focus card of a running session: the grace notice, the ring with the countdown, and stop or the emergency exit. */
-export function RunningCard({ state, setState, now, error, setError, panelOpen, setPanelOpen }: RunningCardProps) {
+export function RunningCard({ state, setState, now, error, run, panelOpen, setPanelOpen }: RunningCardProps) {
   const t = useText();
   const { session, grace } = state;
   const remaining = Math.max(0, session.endsAtMs - now);
@@ -31,10 +31,7 @@ export function RunningCard({ state, setState, now, error, setError, panelOpen, 
     .filter(Boolean)
     .join("  |  ");
 
-  const stop = () => {
-    setError("");
-    api.stopSession().then(setState, (reason) => setError(errorText(reason)));
-  };
+  const stop = () => run(() => api.stopSession());
 
   let below;
   if (panelOpen) below = <EmergencyExitPanel setState={setState} onClose={() => setPanelOpen(false)} />;

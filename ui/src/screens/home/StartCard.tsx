@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { ErrorLine, PageHeader, SegmentedControl, ToggleSwitch, profileLabel, type SegmentedOption } from "../../components";
+import { api } from "../../api";
+import { ErrorLine, PageHeader, SegmentedControl, ToggleSwitch, profileLabel, type RunCommand, type SegmentedOption } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState, SetState } from "../../state";
 import { PlayFillIcon, WarningIcon } from "./homeIcons";
@@ -12,11 +12,11 @@ interface StartCardProps {
   choice: StartChoice;
   setChoice: (choice: StartChoice) => void;
   error: string;
-  setError: (text: string) => void;
+  run: RunCommand<AppState>;
 }
 
 /** The focus card without a running session: length, pomodoro, what will be blocked, profile and start. */
-export function StartCard({ state, setState, choice, setChoice, error, setError }: StartCardProps) {
+export function StartCard({ state, setState, choice, setChoice, error, run }: StartCardProps) {
   const t = useText();
   const { length, customText, pomodoro } = choice;
   // Re-renders after a refused profile change, so the list box shows the state's profile again.
@@ -30,9 +30,8 @@ export function StartCard({ state, setState, choice, setChoice, error, setError 
   const { profiles, activeProfile } = state.settings;
 
   const start = () => {
-    setError("");
     const args = startArguments(choice);
-    api.startSession(args.pomodoro, args.focusMin, args.breakMin).then(setState, (reason) => setError(errorText(reason)));
+    void run(() => api.startSession(args.pomodoro, args.focusMin, args.breakMin));
   };
 
   const chooseProfile = (id: string) => {

@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { activeProfileOf } from "../../components";
+import { api } from "../../api";
+import { activeProfileOf, ErrorLine, useCommand } from "../../components";
 import { Logo } from "../../Logo";
 import type { AppState } from "../../state";
 import type { ScreenProps } from "../../ScreenProps";
@@ -23,7 +23,7 @@ const firstSession = { pomodoro: false, focusMin: 25, breakMin: 5 } as const;
 // value.
 export function OnboardingWizard({ state, setState }: ScreenProps) {
   const [step, setStep] = useState(1);
-  const [error, setError] = useState("");
+  const { error, run } = useCommand(setState);
   const settings = state.settings;
   const profile = activeProfileOf(state);
 
@@ -31,16 +31,15 @@ export function OnboardingWizard({ state, setState }: ScreenProps) {
     command.then(setState, () => {});
   };
 
-  const finish = async (startSession: boolean) => {
-    setError("");
-    try {
-      let answer = await api.setOnboarded(true);
-      if (startSession) answer = await api.startSession(firstSession.pomodoro, firstSession.focusMin, firstSession.breakMin);
-      setState(answer);
-    } catch (reason) {
-      setError(errorText(reason));
-    }
-  };
+  // The flag is stored first; a refused start leaves it stored.
+  const finish = (startSession: boolean) =>
+    run(
+      () => api.setOnboarded(true),
+      (onboarded) => {
+        if (!startSession) setState(onboarded);
+        else void run(() => api.startSession(firstSession.pomodoro, firstSession.focusMin, firstSession.breakMin));
+      },
+    );
 
   const content = () => {
     switch (step) {
@@ -89,11 +88,7 @@ export function OnboardingWizard({ state, setState }: ScreenProps) {
         </div>
         {numbered ? <WizardProgress step={step} total={wizardStepCount} /> : null}
         {content()}
-        {error ? (
-          <p class="error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine text={error} />
         {numbered ? <WizardNav step={step} onBack={() => setStep(step - 1)} onNext={() => setStep(step + 1)} /> : null}
       </div>
     </main>

@@ -1,8 +1,6 @@
-import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { activeProfileOf, PageHeader } from "../../components";
+import { api } from "../../api";
+import { activeProfileOf, ErrorLine, PageHeader, useCommand } from "../../components";
 import { useText } from "../../i18n";
-import type { AppState } from "../../state";
 import type { ScreenProps } from "../../ScreenProps";
 import { ScheduleForm, type NewRule } from "./ScheduleForm";
 import { ScheduleRow } from "./ScheduleRow";
@@ -12,15 +10,11 @@ import { ScheduleRow } from "./ScheduleRow";
 // the end; the list keeps the state from before, which is still the truth.
 export function SchedulePage({ state, setState }: ScreenProps) {
   const t = useText();
-  const [error, setError] = useState("");
   const { schedules, profiles } = state.settings;
   // The profile the drop-down shows first, so what is sent is what is seen.
   const firstProfile = activeProfileOf(state)?.id ?? state.settings.activeProfile;
 
-  const run = (command: () => Promise<AppState>) => {
-    setError("");
-    command().then(setState, (reason) => setError(errorText(reason)));
-  };
+  const { error, run } = useCommand(setState);
   const add = (rule: NewRule) =>
     run(() => api.addSchedule(rule.name, rule.days, rule.start, rule.end, rule.profileId));
 
@@ -45,11 +39,7 @@ export function SchedulePage({ state, setState }: ScreenProps) {
       <section class="stack">
         <h2>{t("calendar.new")}</h2>
         <ScheduleForm profiles={profiles} activeProfile={firstProfile} onAdd={add} />
-        {error ? (
-          <p class="error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <ErrorLine text={error} />
       </section>
     </section>
   );

@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { api } from "../../api";
-import { AddForm, profileLabel } from "../../components";
+import { AddForm, ErrorLine, profileLabel } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
 import { TrashIcon } from "../../icons/actionIcons";
@@ -55,11 +55,7 @@ export function ProfilesSection({ state, run, error }: { state: AppState; run: R
         button={t("settings.addProfile")}
         primary
       />
-      {error ? (
-        <p class="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine text={error} />
     </section>
   );
 }

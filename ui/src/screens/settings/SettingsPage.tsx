@@ -1,8 +1,6 @@
-import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
-import { PageHeader } from "../../components";
+import { api } from "../../api";
+import { PageHeader, useCommand } from "../../components";
 import { useText } from "../../i18n";
-import type { AppState } from "../../state";
 import { AccountSection } from "../account/AccountSection";
 import type { ScreenProps } from "../../ScreenProps";
 import { GeneralSettings } from "./GeneralSettings";
@@ -14,12 +12,7 @@ import { ProfilesSection } from "./ProfilesSection";
 // still the truth.
 export function SettingsPage({ state, setState }: ScreenProps) {
   const t = useText();
-  const [error, setError] = useState("");
-
-  const run = (command: () => Promise<AppState>) => {
-    setError("");
-    command().then(setState, (reason) => setError(errorText(reason)));
-  };
+  const { error, run } = useCommand(setState);
 
   return (
     <section class="page">

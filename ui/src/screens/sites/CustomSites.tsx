@@ -1,8 +1,8 @@
 import { useState } from "preact/hooks";
-import { api, errorText } from "../../api";
+import { api } from "../../api";
 import { useText } from "../../i18n";
 import type { SetState } from "../../state";
-import { AddForm } from "../../components";
+import { AddForm, ErrorLine, useCommand } from "../../components";
 import { TrashIcon } from "../../icons/actionIcons";
 
 // The domains the user added. The text goes to the native side exactly as
@@ -10,18 +10,16 @@ import { TrashIcon } from "../../icons/actionIcons";
 export function CustomSites({ sites, setState }: { sites: string[]; setState: SetState }) {
   const t = useText();
   const [text, setText] = useState("");
-  const [error, setError] = useState("");
+  const { error, run } = useCommand(setState);
 
-  const submit = () => {
-    setError("");
-    api.addCustomSite(text).then(
+  const submit = () =>
+    run(
+      () => api.addCustomSite(text),
       (next) => {
         setState(next);
         setText("");
       },
-      (reason) => setError(errorText(reason)),
     );
-  };
 
   return (
     <section class="stack">
@@ -35,11 +33,7 @@ export function CustomSites({ sites, setState }: { sites: string[]; setState: Se
         onSubmit={submit}
         button={t("sites.add")}
       />
-      {error ? (
-        <p class="error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <ErrorLine text={error} />
       {sites.length === 0 ? (
         <p class="muted">{t("sites.none")}</p>
       ) : (
