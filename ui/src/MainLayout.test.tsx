@@ -1,4 +1,4 @@
-import { act, cleanup, render } from "@testing-library/preact";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import eggFill from "@phosphor-icons/core/assets/fill/egg-fill.svg?raw";
 import starFill from "@phosphor-icons/core/assets/fill/star-fill.svg?raw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -186,6 +186,29 @@ describe("SidebarAccount", () => {
     window.dispatchEvent(new Event("account:changed"));
     await pass();
     expect(fake.callsOf("account_status")).toHaveLength(2);
+  });
+
+  it("shows the account signed in when the sign-in is answered after the settings were left", async () => {
+    const { container } = await show(makeState());
+    const open = (id: string) =>
+      [...container.querySelectorAll<HTMLButtonElement>("nav .nav-item")].find((item) => item.textContent === en(`nav.${id}`))!.click();
+    open("settings");
+    await settle();
+    fireEvent.input(screen.getByLabelText(en("account.email")), { target: { value: "ada@example.com" } });
+    fireEvent.input(screen.getByLabelText(en("account.password")), { target: { value: "secret" } });
+    fake.hold("account_sign_in");
+    fireEvent.submit(document.querySelector("form.account-form")!);
+    await pass();
+    open("home");
+    await settle();
+    expect(document.getElementById("hesap")).toBeNull();
+
+    const signedIn = makeAccountStatus({ email: "ada@example.com" });
+    fake.answerWith("account_status", signedIn);
+    fake.held[0]!.resolve(signedIn);
+    await settle();
+    expect(container.querySelector(".side-email")?.textContent).toBe("ada@example.com");
+    expect(container.querySelector(".side-account-box")).toBeNull();
   });
 
   it("opens the settings and scrolls to the account section 80 ms later", async () => {

@@ -33,9 +33,10 @@ export function AccountSection() {
     };
   }, []);
 
+  // The chip outlives the section: a sign-in answered after the user left
+  // the settings must still reach it.
   const take = (answer: AccountStatus) => {
-    if (!alive.current) return;
-    setStatus(answer);
+    if (alive.current) setStatus(answer);
     window.dispatchEvent(new Event(ACCOUNT_CHANGED));
   };
 
