@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { api } from "../../api";
-import { AddForm, ErrorLine, profileLabel } from "../../components";
+import { activeProfileOf, AddForm, ErrorLine, profileLabel } from "../../components";
 import { useText } from "../../i18n";
 import type { AppState } from "../../state";
 import { TrashIcon } from "../../icons/actionIcons";
@@ -13,7 +13,9 @@ type Run = (command: () => Promise<AppState>) => void;
 export function ProfilesSection({ state, run, error }: { state: AppState; run: Run; error: string }) {
   const t = useText();
   const [name, setName] = useState("");
-  const { profiles, activeProfile } = state.settings;
+  const { profiles } = state.settings;
+  // A stored id that names no profile falls back as on every other screen.
+  const activeId = activeProfileOf(state)?.id;
 
   const create = () => {
     // The field empties at once; a refused name shows in the error line.
@@ -30,9 +32,9 @@ export function ProfilesSection({ state, run, error }: { state: AppState; run: R
           <li key={profile.id}>
             <span class="row">
               <span>{profileLabel(profile, t)}</span>
-              {profile.id === activeProfile ? <span class="badge">{t("settings.active")}</span> : null}
+              {profile.id === activeId ? <span class="badge">{t("settings.active")}</span> : null}
             </span>
-            {profile.id === activeProfile ? null : (
+            {profile.id === activeId ? null : (
               <span class="row">
                 <button type="button" class="btn sm" onClick={() => run(() => api.setActiveProfile(profile.id))}>
                   {t("settings.makeActive")}

@@ -173,6 +173,19 @@ describe("settings: profiles", () => {
     expect(remove).toHaveBeenCalledExactlyOnceWith("p3");
   });
 
+  it.each([
+    ["the stored id", "p2", "Ders"],
+    ["the first profile when the stored id names none", "gone", "General"],
+  ])("marks as active %s, as the other screens do", (_, activeProfile, active) => {
+    show(en({ settings: { profiles, activeProfile } }));
+    for (const name of ["General", "Ders", "Oyun"]) {
+      const row = rowOf(name);
+      expect([name, within(row).queryByText("Active") !== null, within(row).queryAllByRole("button").length]).toEqual(
+        name === active ? [name, true, 0] : [name, false, 2],
+      );
+    }
+  });
+
   it("a renamed built-in profile reads its stored name", () => {
     show(en({ settings: { profiles: [makeProfile({ name: "İş" })] } }));
     expect(rowOf("İş")).not.toBeNull();
