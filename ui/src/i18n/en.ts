@@ -66,7 +66,7 @@ export const en: Readonly<Record<TextKey, string>> = {
   "apps.loading": "Loading the list",
   "apps.addBtn": "Add",
   "apps.added": "Added",
-  "apps.processes": "Process rules: {n}",
+  "apps.processes": "{n} processes",
 
   "sites.title": "Sites",
   "sites.sub": "Sites whose tabs get closed if opened during focus.",

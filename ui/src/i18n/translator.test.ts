@@ -84,7 +84,7 @@ describe("placeholders", () => {
     ["level before minutes in Turkish", turkish, "dino.toNext", { n: 15, level: 2 }, "Seviye 2 için 15 dk kaldı"],
     ["level after minutes in English", english, "dino.toNext", { n: 15, level: 2 }, "15 min to Level 2"],
     ["order of values does not matter", english, "dino.toNext", { level: 2, n: 15 }, "15 min to Level 2"],
-    ["a count without plural forms", english, "apps.processes", { n: 1 }, "Process rules: 1"],
+    ["a count without plural forms", english, "apps.processes", { n: 1 }, "1 processes"],
     ["number without grouping", english, "stats.times", { n: 1234567 }, "1234567 times"],
     ["decimal number as the script writes it", english, "stats.times", { n: 0.5 }, "0.5 times"],
     ["missing value keeps its braces", english, "home.summary", { a: 2 }, "2 apps and {s} sites will be blocked"],
