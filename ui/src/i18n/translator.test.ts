@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { en } from "./en";
+import { linuxTexts } from "./linuxTexts";
 import { makeTranslator } from "./translator";
 import { tr } from "./tr";
 
@@ -120,5 +121,21 @@ describe("placeholders", () => {
     ["value is a replacement pattern", { a: "$&", s: "$'" }, "$& apps and $' sites will be blocked"],
   ])("never substitutes inserted text again: %s", (_, values, expected) => {
     expect(english("home.summary", values)).toBe(expected);
+  });
+});
+
+describe("platform texts", () => {
+  it.each(["tr", "en"] as const)("on Linux, no %s text speaks of Windows, and only the texts that did change", (language) => {
+    const dictionary = language === "tr" ? tr : en;
+    const linux = makeTranslator(language, "linux");
+    const windows = makeTranslator(language, "windows");
+    const changed = Object.keys(dictionary).filter((key) => linux(key) !== windows(key));
+    expect(changed).toEqual(Object.keys(linuxTexts[language]));
+    for (const key of Object.keys(dictionary)) expect(linux(key), key).not.toMatch(/windows/i);
+    for (const key of changed) expect(placeholdersOf(linux(key)), key).toEqual(placeholdersOf(windows(key)));
+  });
+
+  it("keeps the dictionaries' own texts without a platform", () => {
+    expect(makeTranslator("en")("settings.hostsDesc")).toBe(en["settings.hostsDesc"]);
   });
 });

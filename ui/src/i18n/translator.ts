@@ -1,4 +1,6 @@
+import type { Platform } from "../platform";
 import { en } from "./en";
+import { linuxTexts } from "./linuxTexts";
 import { tr } from "./tr";
 
 export type TextValues = Readonly<Record<string, string | number>>;
@@ -28,8 +30,10 @@ function fillPlaceholders(text: string, values: TextValues): string {
   });
 }
 
-export function makeTranslator(language?: string | null): Translate {
-  const chosen = language != null && hasOwn(dictionaries, language) ? dictionaries[language] : turkish;
+/** Without a platform, the dictionaries' own texts, which are those of Windows. */
+export function makeTranslator(language?: string | null, platform?: Platform): Translate {
+  const code = language != null && hasOwn(dictionaries, language) ? (language as keyof typeof linuxTexts) : "tr";
+  const chosen = platform === "linux" ? { ...dictionaries[code], ...linuxTexts[code] } : dictionaries[code];
   return (key, values) => {
     const text = hasOwn(chosen, key) ? chosen[key] : hasOwn(turkish, key) ? turkish[key] : key;
     return values ? fillPlaceholders(text, values) : text;

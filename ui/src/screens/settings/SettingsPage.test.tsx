@@ -66,6 +66,44 @@ describe("settings: general controls", () => {
     expect(screen.getByText("A block is in the hosts file right now.").className).toBe("small ok-text");
   });
 
+  const linux = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+  const windows =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36 Edg/120.0.0.0";
+  it.each([
+    [
+      "Linux",
+      "en",
+      linux,
+      "Extra protection",
+      "During a session, blocked sites are also written to /etc/hosts, so they stay unreachable even if the browser extension is off. The system's authentication prompt asks for administrator approval at the start and end of a session.",
+    ],
+    [
+      "Linux",
+      "tr",
+      linux,
+      "Ek koruma",
+      "Oturum sırasında engelli siteleri /etc/hosts dosyasına da yazar; tarayıcı eklentisi kapalı olsa bile siteler açılmaz. Oturum başında ve sonunda sistemin kimlik doğrulama penceresi yönetici onayı sorar.",
+    ],
+    [
+      "Windows",
+      "en",
+      windows,
+      "Extra protection",
+      "During a session, blocked sites are also written to the Windows hosts file, so they stay unreachable even if the browser extension is off. Windows asks for administrator approval at the start and end of a session.",
+    ],
+    [
+      "Windows",
+      "tr",
+      windows,
+      "Ek koruma",
+      "Oturum sırasında engelli siteleri Windows'un hosts dosyasına da yazar; tarayıcı eklentisi kapalı olsa bile siteler açılmaz. Oturum başında ve sonunda Windows yönetici onayı sorar.",
+    ],
+  ])("on %s in %s, describes the extra protection with that system's hosts file and approval", (_, language, userAgent, title, text) => {
+    vi.spyOn(navigator, "userAgent", "get").mockReturnValue(userAgent);
+    show(makeState({ settings: { language } }));
+    expect(switchOf(title).closest(".setting")!.querySelector(".small.muted")!.textContent).toBe(text);
+  });
+
   it("turning the companion off hides its timing row; on again sends the stored timing", async () => {
     const on = vi.spyOn(api, "setCompanion").mockResolvedValue(en());
     const { rerender } = show(en({ settings: { companionEnabled: true } }));
