@@ -23,6 +23,23 @@ after(async () => {
 const stored = (program) => JSON.parse(program.readDataFile("settings.json"));
 const state = async (session) => (await invoke(session, "get_state")).ok;
 
+// Today's week day as the schedule rules count (0 = Monday), in the local
+// time zone, which the program shares with the test.
+const weekdayToday = () => (new Date().getDay() + 6) % 7;
+const DAY_LABELS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
+
+// Presses the schedule form's day buttons until exactly `days` are chosen.
+async function setDays(session, days) {
+  for (const [day, label] of DAY_LABELS.entries()) {
+    const pressed = await (await button(session, label)).attribute("aria-pressed");
+    if ((pressed === "true") !== days.includes(day)) await click(session, label);
+  }
+  const chosen = await session.execute(
+    "return [...document.querySelectorAll('[aria-labelledby=calendar-days] button')].map((b) => b.getAttribute('aria-pressed'));",
+  );
+  assert.deepEqual(chosen, DAY_LABELS.map((_, day) => String(days.includes(day))));
+}
+
 // One start serves the screens one after the other, as a person would go
 // round them.
 test("sites, apps, schedule and statistics change and show the real files", { timeout: 240_000 }, async (t) => {
@@ -73,6 +90,12 @@ test("sites, apps, schedule and statistics change and show the real files", { ti
     await t.test("a schedule added and switched off", async () => {
       await openScreen(session, "Schedule", "Schedule");
       await (await session.find("input[placeholder='Class hours']")).sendKeys("Mornings");
+      // The program checks its rules every 5 s against the real clock: the
+      // form's weekday rule would start a real session during working hours
+      // (and the home screen would show its ring instead of the start card).
+      // A day three days away can't match today, tomorrow or yesterday.
+      const day = (weekdayToday() + 3) % 7;
+      await setDays(session, [day]);
       await click(session, "Add rule");
       const toggle = await waitFor("the new rule's switch", () =>
         session.execute("return document.querySelector('main.content [role=switch][aria-label=Mornings]')"),
@@ -81,7 +104,7 @@ test("sites, apps, schedule and statistics change and show the real files", { ti
       assert.deepEqual({ ...rule, id: undefined }, {
         id: undefined,
         name: "Mornings",
-        days: [0, 1, 2, 3, 4],
+        days: [day],
         start: "09:00",
         end: "17:00",
         profileId: "default",
@@ -90,6 +113,7 @@ test("sites, apps, schedule and statistics change and show the real files", { ti
       await session.element(toggle).click();
       await waitFor("the rule off in the state", async () => (await state(session)).settings.schedules[0].enabled === false);
       await waitFor("the rule off in settings.json", () => stored(program).schedules[0]?.enabled === false);
+      assert.equal((await state(session)).session.running, false, "no session started by the rule");
       await program.screenshot("screens-schedule");
     });
 
