@@ -125,6 +125,12 @@ test("sites, apps, schedule and statistics change and show the real files", { ti
       await program.screenshot("screens-stats");
     });
 
+    await t.test("the extra protection speaks of the hosts file of this system", async () => {
+      await openScreen(session, "Settings", "Settings");
+      await waitShows(session, "written to /etc/hosts", "main.content");
+      assert.equal(await shows(session, "Windows", "main.content"), false);
+    });
+
     await t.test("a language chosen in the settings turns every screen", async () => {
       await openScreen(session, "Settings", "Settings");
       await click(session, "Türkçe");
