@@ -51,7 +51,8 @@ describe("programs page", () => {
     );
     await page.locator("h1", { hasText: "Apps" }).waitFor();
     expect(await page.locator(".tile.on .tile-name").allTextContents()).toEqual(["Steam"]);
-    expect(await page.locator(".app-icon.ph").allTextContents()).toEqual(["?"]);
+    // Icons come in a batch of their own, after the list is drawn.
+    await expect.poll(() => page.locator(".app-icon.ph").allTextContents()).toEqual(["?"]);
 
     await page.getByRole("button", { name: "From running apps" }).click();
     await page.locator(".picker li").first().waitFor();

@@ -73,7 +73,8 @@ describe("sites page", () => {
     await fake(page, "emit", ["bridge-changed", null]);
     // The guide comes back afresh: on the default browser's steps again.
     await page.locator(".guide").waitFor();
-    expect(await page.locator(".guide code").first().textContent()).toBe("about:debugging#/runtime/this-firefox");
+    // The default browser is asked again; its steps show once it answers.
+    await expect.poll(() => page.locator(".guide code").first().textContent()).toBe("about:debugging#/runtime/this-firefox");
     expect((await fake(page, "callsOf", ["get_browsers"])) as unknown[]).toHaveLength(2);
   });
 });
