@@ -36,4 +36,3 @@ set_tests_properties(account_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;h
                      ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
 
 vx_windows_tests(browsers_windows enforce/windows/browsers DEPS vx_enforce)
-vx_windows_tests(shell_windows shell/windows DEPS vx_shell_windows)

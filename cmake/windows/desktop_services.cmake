@@ -1,7 +1,7 @@
 # The Windows build's desktop services, each on its Win32 sources: the
 # program pickers (shell icons, shortcuts, uninstall keys, packaged apps),
-# the account (Credential Manager, WinHTTP), the browsers from the registry
-# and the start-up registration in the Run key. Included from src/.
+# the account (Credential Manager, WinHTTP) and the browsers from the
+# registry. Included from src/.
 
 vx_layer(pickers DEPS vx_util vx_platform vx_core PRIVATE_DEPS ole32 uuid shell32 shlwapi gdi32
          PRECOMPILE <nlohmann/json.hpp>)
@@ -14,12 +14,6 @@ vx_layer(account DEPS vx_core PRIVATE_DEPS winhttp crypt32 advapi32 PRECOMPILE <
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/account/build_config.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/account/build_config.h @ONLY)
 target_include_directories(vx_account PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-
-# The shell's Windows services that need no window host: the start-up
-# registration in the Run key.
-file(GLOB vx_shell_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/windows/*.cpp)
-add_library(vx_shell_windows STATIC ${vx_shell_windows_sources})
-target_link_libraries(vx_shell_windows PUBLIC vx_platform)
 
 # The browsers from the registry belong to the enforcement layer.
 target_sources(vx_enforce PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/enforce/browsers.cpp
