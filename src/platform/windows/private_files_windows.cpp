@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <vector>
 
@@ -42,7 +43,8 @@ bool write_all(HANDLE file, std::string_view text)
     return true;
 }
 
-bool read_all(HANDLE file, std::string& out)
+// Reads the open file whole; false past `max_bytes`.
+bool read_all(HANDLE file, std::string& out, std::size_t max_bytes = SIZE_MAX)
 {
     char buffer[65536];
     for (;;) {
@@ -51,8 +53,17 @@ bool read_all(HANDLE file, std::string& out)
             return false;
         if (got == 0)
             return true;
+        if (out.size() + got > max_bytes)
+            return false;
         out.append(buffer, got);
     }
+}
+
+// A file on a disk, not a folder, a pipe or a device.
+bool is_regular_file(HANDLE file, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A random part for a new file name.
@@ -135,8 +146,7 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
     if (!file)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file.value) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.value, &info)
-        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    if (!is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return std::nullopt;
     std::string text;
     if (!read_all(file.value, text))
@@ -155,7 +165,15 @@ FileRead read_file_state(const std::filesystem::path& path)
                                                                                       : ReadState::unreadable;
         return result;
     }
-    result.state = read_all(file.value, result.text) ? ReadState::ok : ReadState::unreadable;
+    // Only a regular file of a sane size is read: a pipe could hold the
+    // reader for ever, a device or a huge file fill its memory.
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = is_regular_file(file.value, info)
+        && ((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)
+            <= static_cast<unsigned long long>(kMaxSystemFileBytes);
+    result.state = regular && read_all(file.value, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+        ? ReadState::ok
+        : ReadState::unreadable;
     if (result.state != ReadState::ok)
         result.text.clear();
     return result;
