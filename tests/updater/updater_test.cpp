@@ -91,6 +91,35 @@ TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
     }
 }
 
+// A valid signature proves who made a package, not which release it is: a
+// signed package whose own version is not the feed's is never installed.
+TEST_F(UpdaterPlugin, ASignedPackageOfAnotherVersionThanTheFeedsIsNotInstalled)
+{
+    struct Case {
+        const char* why;
+        std::string package;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"an older release offered as a newer one", debian_package(dir_, "0.3.0"), "version 0.3.0, not the 0.4.0"},
+        {"the running release offered again", debian_package(dir_, "0.3.1"), "version 0.3.1, not the 0.4.0"},
+        {"a later release under the feed's version", debian_package(dir_, "0.4.1"), "version 0.4.1, not the 0.4.0"},
+        {"a signed file that is no package", varied_bytes(4096), "version could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        serve(feed("0.4.0", key_->sign(c.package)), c.package);
+        Updater updater(settings());
+        ASSERT_TRUE(call(updater, "plugin:updater|check"));
+        auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+        ASSERT_TRUE(downloaded) << downloaded.error();
+        auto installed = call(updater, "plugin:updater|install");
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().find(c.error_part), std::string::npos) << installed.error();
+        expect_nothing_written_or_run();
+    }
+}
+
 TEST_F(UpdaterPlugin, RefusesWhatIsNotExactlyWhatWasSignedWithNothingWrittenOrRun)
 {
     std::string flipped = package_;

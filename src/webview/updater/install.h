@@ -45,6 +45,9 @@ std::expected<std::filesystem::path, std::string> write_private_file(const std::
                                                                      std::string_view name,
                                                                      std::span<const std::uint8_t> bytes);
 
+// The version that the package file declares itself (its "Version" field).
+std::expected<std::string, std::string> package_version(const std::filesystem::path& package);
+
 // Runs the package tool on `package` and waits for it.
 std::expected<void, std::string> install_package(const PackageInstaller& installer,
                                                  const std::filesystem::path& package);

@@ -139,7 +139,17 @@ std::expected<void, std::string> Updater::install()
     auto file = write_private_file(installer.temp_dir, package_file_name(verified->release), verified->bytes);
     if (!file)
         return std::unexpected(file.error());
-    auto installed = install_package(installer, *file);
+    // The signature proves who made the package, not which release it is:
+    // an older signed package offered under a newer version is refused.
+    auto installed = [&]() -> std::expected<void, std::string> {
+        auto declared = package_version(*file);
+        if (!declared)
+            return std::unexpected("the update's version could not be read: " + declared.error());
+        if (*declared != verified->release.version)
+            return std::unexpected("the update's package is version " + *declared + ", not the "
+                                   + verified->release.version + " that the update feed names");
+        return install_package(installer, *file);
+    }();
     std::error_code ec;
     std::filesystem::remove_all(file->parent_path(), ec);
     if (!installed)

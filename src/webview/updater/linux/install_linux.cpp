@@ -101,6 +101,42 @@ std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir
     return file;
 }
 
+std::expected<std::string, std::string> package_version(const fs::path& package)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return std::unexpected(system_error("can't read the package"));
+    auto child = linux_spawn::start("/usr/bin/dpkg-deb", {"--field", package.string(), "Version"},
+                                    linux_spawn::Detach::no, linux_spawn::Search::exact_path, -1, out[1]);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    // Read to the end so the tool never waits on a full pipe; a version is
+    // one short line, and only so much is kept.
+    while (child) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (text.size() <= 1024)
+            text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (!child)
+        return std::unexpected("dpkg-deb could not be started: " + child.error());
+    auto code = linux_spawn::wait_exit(*child);
+    if (!code)
+        return std::unexpected(code.error());
+    if (*code != 0)
+        return std::unexpected("dpkg-deb can't read the package (exit code " + std::to_string(*code) + ")");
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    if (text.empty() || text.size() > 1024 || text.find('\n') != std::string::npos)
+        return std::unexpected(std::string("the package declares no single version"));
+    return text;
+}
+
 std::expected<void, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
 {
     std::vector<std::string> args = installer.tool_args;
