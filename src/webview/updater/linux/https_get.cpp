@@ -36,6 +36,9 @@ bool start(Transfer& t)
         return false;
     }
     t.started = true;
+    // The body grows in place to its announced length, never copied on the way.
+    if (length > 0)
+        t.body.reserve(static_cast<std::size_t>(length));
     if (t.observer->started)
         t.observer->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                         : std::nullopt);
