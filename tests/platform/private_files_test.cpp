@@ -1,5 +1,5 @@
-// Reading a system file: only a regular file of at most kMaxSystemFileBytes
-// is read, whatever else sits at the path.
+// Private temporary files, and reading a system file: only a regular file
+// of at most kMaxSystemFileBytes is read, whatever else sits at the path.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,35 @@ TEST(SystemFileRead, OnlyARegularFileWithinTheLimitIsRead)
         EXPECT_TRUE(read.text.empty());
     }
     EXPECT_EQ(read_file_state(dir / "missing").state, ReadState::missing);
+}
+
+TEST(PrivateTempFile, EachIsAloneInANewFolderThatGoesWithIt)
+{
+    TempDir dir;
+    auto first = write_private_temp_file("vornelix_0.4.0_amd64.deb", "package", dir.path());
+    auto second = write_private_temp_file("vornelix_0.4.0_amd64.deb", "other", dir.path());
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(first->filename(), "vornelix_0.4.0_amd64.deb");
+    EXPECT_EQ(first->parent_path().parent_path(), dir.path());
+    EXPECT_NE(first->parent_path(), second->parent_path());
+    EXPECT_EQ(read_regular_file(*first), "package");
+    EXPECT_EQ(read_regular_file(*second), "other");
+#ifndef _WIN32
+    struct stat folder{};
+    struct stat file{};
+    ASSERT_EQ(::stat(first->parent_path().c_str(), &folder), 0);
+    ASSERT_EQ(::stat(first->c_str(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_EQ(file.st_mode & 07777, 0600u);
+#endif
+    remove_private_temp_file(*first);
+    remove_private_temp_file(*second);
+
+    // What names no file in the folder is refused, and nothing is left.
+    for (const char* bad : {"", ".", "..", "a/b"})
+        EXPECT_FALSE(write_private_temp_file(bad, "x", dir.path())) << bad;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 } // namespace

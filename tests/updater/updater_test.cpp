@@ -47,7 +47,7 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
         ASSERT_TRUE(installed) << installed.error();
         EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
         const std::string log = read_file(dir_ / "tool.log");
-        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-update-")) << log;
+        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-")) << log;
         EXPECT_TRUE(log.ends_with("/vornelix_0.4.0_amd64.deb\n")) << log;
         // A folder only the user may enter, a file only the user may read.
         const std::string modes = read_file(dir_ / "modes.log");

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/private_files.h"
 #include "webview/updater/minisign.h"
 
 namespace vx::updater {
@@ -173,7 +174,7 @@ std::expected<void, std::string> Updater::install()
     const PackageInstaller& installer = settings_.installer;
     if (auto from_package = check_runs_from_package(installer); !from_package)
         return from_package;
-    auto file = write_private_file(installer.temp_dir, package_file_name(verified->release), as_bytes(verified->bytes));
+    auto file = write_private_temp_file(package_file_name(verified->release), verified->bytes, installer.temp_dir);
     if (!file)
         return std::unexpected(file.error());
     // The signature proves who made the package, not which release it is:
@@ -187,8 +188,7 @@ std::expected<void, std::string> Updater::install()
                                    + verified->release.version + " that the update feed names");
         return install_package(installer, *file);
     }();
-    std::error_code ec;
-    std::filesystem::remove_all(file->parent_path(), ec);
+    remove_private_temp_file(*file);
     if (!installed)
         return installed;
     {

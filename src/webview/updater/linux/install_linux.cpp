@@ -65,42 +65,6 @@ std::expected<void, std::string> check_runs_from_package(const PackageInstaller&
     return {};
 }
 
-std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir, std::string_view name,
-                                                        std::span<const std::uint8_t> bytes)
-{
-    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
-        return std::unexpected("not a file name: " + std::string(name));
-    std::string pattern = (temp_dir / (std::string(kPackageName) + "-update-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) // mode 0700
-        return std::unexpected(system_error("can't create a private folder in " + temp_dir.string()));
-    const fs::path file = fs::path(pattern) / name;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string error = system_error("can't create " + file.string());
-        ::rmdir(pattern.c_str());
-        return std::unexpected(error);
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
-    std::string error = complete ? std::string() : system_error("can't write " + file.string());
-    if (::close(fd) != 0 && error.empty())
-        error = system_error("can't write " + file.string());
-    if (!error.empty()) {
-        ::unlink(file.c_str());
-        ::rmdir(pattern.c_str());
-        return std::unexpected(error);
-    }
-    return file;
-}
-
 std::expected<std::string, std::string> package_version(const fs::path& package)
 {
     int out[2];
