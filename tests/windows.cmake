@@ -49,3 +49,15 @@ target_compile_definitions(test_bridge_windows PRIVATE VX_STANDIN="$<TARGET_FILE
 add_test(NAME bridge_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_bridge_windows>
          --gtest_filter=-BridgeCap.ExtensionGetsInWithinASecondPastHundredsOfIdleAndStalledConnections)
 set_tests_properties(bridge_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+
+# The platform's HTTPS client talks to a server on the loopback (openssl's
+# test server), started before the tests and stopped after them.
+set(vx_https_stand_in ${CMAKE_CURRENT_BINARY_DIR}/https-stand-in)
+add_test(NAME https_stand_in_start
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/https_stand_in.sh start ${vx_https_stand_in})
+add_test(NAME https_stand_in_stop
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/https_stand_in.sh stop ${vx_https_stand_in})
+set_tests_properties(https_stand_in_start PROPERTIES FIXTURES_SETUP https_stand_in)
+set_tests_properties(https_stand_in_stop PROPERTIES FIXTURES_CLEANUP https_stand_in)
+set_tests_properties(platform PROPERTIES FIXTURES_REQUIRED "wine_prefix;https_stand_in"
+                     ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")

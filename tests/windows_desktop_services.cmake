@@ -23,17 +23,5 @@ add_dependencies(test_pickers_windows vx_standin)
 target_compile_definitions(test_pickers_windows PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
 
 vx_windows_tests(account_windows account/windows DEPS vx_account)
-# The client's exchanges go to an HTTPS server on the loopback (openssl's
-# test server), started before the tests and stopped after them.
-set(vx_https_stand_in ${CMAKE_CURRENT_BINARY_DIR}/https-stand-in)
-add_test(NAME https_stand_in_start
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/account/windows/https_stand_in.sh start ${vx_https_stand_in})
-add_test(NAME https_stand_in_stop
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/account/windows/https_stand_in.sh stop ${vx_https_stand_in})
-set_tests_properties(https_stand_in_start PROPERTIES FIXTURES_SETUP https_stand_in)
-set_tests_properties(https_stand_in_stop PROPERTIES FIXTURES_CLEANUP https_stand_in)
-set_tests_properties(account_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;https_stand_in"
-                     ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
 
 vx_windows_tests(browsers_windows enforce/windows/browsers DEPS vx_enforce)
-vx_windows_tests(shell_windows shell/windows DEPS vx_shell_windows)

@@ -2,8 +2,8 @@
 # resources, running the modes that need no window (the elevated hosts-file
 # writer and the guardian). Included from src/CMakeLists.txt.
 
-# Known folders, the command line and the shell's helpers.
-target_link_libraries(vx_platform PRIVATE shell32 ole32 uuid)
+# Known folders, the command line, the shell's helpers and the HTTPS client.
+target_link_libraries(vx_platform PRIVATE shell32 ole32 uuid winhttp crypt32)
 
 # The enforcement on the platform layer, with the extension bridge and its
 # Windows socket options; the browser list joins it with its Windows parts.

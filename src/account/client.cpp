@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "account/build_config.h"
-#include "account/https_exchange.h"
+#include "platform/https.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
@@ -42,7 +42,7 @@ OrderedJson sort_keys(OrderedJson value)
     return out;
 }
 
-Headers user_headers(const AccountConfig& config, const std::string& access_token)
+HttpsHeaders user_headers(const AccountConfig& config, const std::string& access_token)
 {
     return {{"apikey", config.anon_key}, {"Authorization", "Bearer " + access_token}};
 }
@@ -55,6 +55,28 @@ std::string member_string(const Json& object, std::string_view name)
     if (it == object.end() || !it->is_string())
         return {};
     return it->get<std::string>();
+}
+
+// One exchange with the service: a POST when `body` is given, else a GET;
+// no redirect followed, the answer capped at kAnswerLimitBytes.
+HttpResult exchange(const AccountConfig& config, const std::string& url, const HttpsHeaders& headers,
+                    const std::string* body)
+{
+    HttpsRequest request;
+    request.url = url;
+    request.headers = headers;
+    if (body)
+        request.body = *body;
+    request.max_bytes = kAnswerLimitBytes;
+    request.time_limit = std::chrono::milliseconds(config.time_limit_ms);
+    request.ca_file = config.ca_file;
+    auto answer = https_exchange(request);
+    if (!answer)
+        return std::unexpected(answer.error());
+    // An answer that only points elsewhere is no answer.
+    if (answer->status >= 300 && answer->status < 400)
+        return std::unexpected(vx::fill("yönlendirme izlenmedi ({})", {std::to_string(answer->status)}));
+    return std::move(*answer);
 }
 
 } // namespace
@@ -119,8 +141,7 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
 {
     std::string url = config.url + "/auth/v1/token?grant_type=" + std::string(grant);
     std::string text = sorted_body(body);
-    auto answer
-        = https_exchange(config, true, url, {{"apikey", config.anon_key}, {"Content-Type", "application/json"}}, &text);
+    auto answer = exchange(config, url, {{"apikey", config.anon_key}, {"Content-Type", "application/json"}}, &text);
     if (!answer)
         return std::unexpected(AuthError{AuthError::Kind::unreachable, {}});
 
@@ -147,8 +168,8 @@ std::expected<TokenResponse, AuthError> request_token(const AccountConfig& confi
 
 std::optional<std::string> fetch_display_name(const AccountConfig& config, const std::string& access_token)
 {
-    auto answer = https_exchange(config, false, config.url + "/rest/v1/profiles?select=display_name&limit=1",
-                                 user_headers(config, access_token), nullptr);
+    auto answer = exchange(config, config.url + "/rest/v1/profiles?select=display_name&limit=1",
+                           user_headers(config, access_token), nullptr);
     if (!answer || answer->status != 200)
         return std::nullopt;
     auto json = answer_json(*answer);
@@ -166,17 +187,17 @@ std::optional<std::string> fetch_display_name(const AccountConfig& config, const
 
 HttpResult read_progress(const AccountConfig& config, const std::string& access_token)
 {
-    return https_exchange(config, false, config.url + "/rest/v1/progress?select=data&limit=1",
-                          user_headers(config, access_token), nullptr);
+    return exchange(config, config.url + "/rest/v1/progress?select=data&limit=1", user_headers(config, access_token),
+                    nullptr);
 }
 
 HttpResult upsert_progress(const AccountConfig& config, const std::string& access_token, const OrderedJson& rows)
 {
-    Headers headers = user_headers(config, access_token);
+    HttpsHeaders headers = user_headers(config, access_token);
     headers.emplace_back("Content-Type", "application/json");
     headers.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
     std::string text = sorted_body(rows);
-    return https_exchange(config, true, config.url + "/rest/v1/progress?on_conflict=user_id", headers, &text);
+    return exchange(config, config.url + "/rest/v1/progress?on_conflict=user_id", headers, &text);
 }
 
 } // namespace vx

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/https.h"
 #include "util/json.h"
 
 namespace vx {
@@ -59,12 +60,9 @@ std::optional<std::string> fetch_display_name(const AccountConfig& config, const
 // was none).
 std::string sign_in_error_message(const Json& answer);
 
-// One HTTPS exchange as the service answered it.
-struct HttpAnswer {
-    long status = 0;
-    std::string body;
-    bool over_limit = false; // the body passed the 10 MiB cap and was cut off
-};
+// One HTTPS exchange as the service answered it; over_limit when the body
+// passed the 10 MiB cap and was cut off.
+using HttpAnswer = HttpsAnswer;
 // Fails with the client's description when no answer came.
 using HttpResult = std::expected<HttpAnswer, std::string>;
 

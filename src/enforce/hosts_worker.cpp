@@ -25,14 +25,13 @@ std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& pr
     auto exe = processes.current_exe();
     if (!exe)
         return not_run(exe.error());
-    auto request = write_private_temp_file("quor-hosts-", ".json", hosts_request_text(domains));
+    auto request = write_private_temp_file("quor-hosts.json", hosts_request_text(domains));
     if (!request)
         return not_run(request.error());
     auto code = run_elevated(*exe, {"--hosts-apply", exact_path_text(*request)});
     // A request left behind is a private temporary file; the run's outcome
     // is what the user needs to hear about.
-    std::error_code ignored;
-    std::filesystem::remove(*request, ignored);
+    remove_private_temp_file(*request);
     if (!code)
         return not_run(code.error());
     if (*code == 0)

@@ -12,13 +12,18 @@
 
 namespace vx {
 
-// Creates a new file named `prefix` + a unique part + `suffix`, exclusively
-// (never an existing file or link) and readable only by this user, in a
-// folder only this user can write when the system has one, else in the
-// temporary folder; writes `text` to it. The path, or the error text.
-std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                          std::string_view suffix,
-                                                                          std::string_view text);
+// Writes `bytes` to a new file named `name`, alone in a new folder that only
+// this user can enter, both created exclusively (never over an existing
+// file or link); the file is readable only by this user and, on Windows, by
+// the administrators (the elevated copy that reads a request). The folder
+// is made in `parent`; when that is empty, in a folder only this user can
+// write when the system has one, else in the temporary folder. The file's
+// path, or the error text.
+std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view name, std::string_view bytes,
+                                                                          const std::filesystem::path& parent = {});
+
+// Removes a file that write_private_temp_file made, and its folder.
+void remove_private_temp_file(const std::filesystem::path& file);
 
 // The whole content of a regular file, not following a link at the path;
 // none for anything else or on a read error.

@@ -125,7 +125,7 @@ Program::Program(App& application)
     : app(application)
     , notifier(make_desktop_notifier())
     , processes(make_process_control())
-    , autostart(Autostart::for_current_user())
+    , autostart(make_autostart({std::string(kAppIdentifier), std::string(kProductName), current_executable()}))
     , commands(program_commands([this] { return core_for_events.load(); }))
 {
 }
@@ -143,17 +143,17 @@ void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
 
 std::expected<bool, std::string> ProgramDesktop::autostart_enabled()
 {
-    return program_.autostart.is_enabled();
+    return program_.autostart->is_enabled();
 }
 
 std::expected<void, std::string> ProgramDesktop::enable_autostart()
 {
-    return program_.autostart.enable();
+    return program_.autostart->enable();
 }
 
 std::expected<void, std::string> ProgramDesktop::disable_autostart()
 {
-    return program_.autostart.disable();
+    return program_.autostart->disable();
 }
 
 void ProgramDesktop::show_main_window()
@@ -389,9 +389,9 @@ public:
         return program_.core->settings.with([](const Settings& s) { return s.launchAtStartup; });
     }
 
-    bool autostart_registered() override { return program_.autostart.is_enabled(); }
+    bool autostart_registered() override { return program_.autostart->is_enabled().value_or(false); }
 
-    void register_autostart() override { (void)program_.autostart.enable(); }
+    void register_autostart() override { (void)program_.autostart->enable(); }
 
     void sync_companion() override { spawn_companion_sync(program_, std::nullopt); }
 

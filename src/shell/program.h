@@ -13,6 +13,7 @@
 
 #include "core/command_table.h"
 #include "core/services.h"
+#include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/event_sink.h"
 #include "util/clock.h"
@@ -65,7 +66,7 @@ struct Program {
     std::unique_ptr<ProcessControl> processes;
     ProgramEvents events{*this};
     ProgramDesktop desktop{*this};
-    Autostart autostart;
+    std::unique_ptr<Autostart> autostart;
     // Set once by the set-up hook; read by every later handler.
     std::shared_ptr<Core> core;
     std::atomic<Core*> core_for_events{nullptr};

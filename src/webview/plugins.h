@@ -1,6 +1,7 @@
 #pragma once
 // The plugins of the web-view application that the native side uses
-// directly: opener, autostart, notifications and the single-instance guard.
+// directly: opener, notifications and the single-instance guard (the
+// start-up registration is platform/autostart.h).
 
 #include <expected>
 #include <filesystem>
@@ -18,28 +19,6 @@ namespace vx {
 // desktop's default handler.
 std::expected<void, std::string> open_with_default_handler(std::string_view uri);
 std::expected<void, std::string> open_folder(const std::filesystem::path& folder);
-
-// The per-user start-up registration: an XDG autostart entry that starts
-// the program with `--minimized`.
-class Autostart {
-public:
-    // `entry` is the .desktop file, `executable` the program to start.
-    Autostart(std::filesystem::path entry, std::filesystem::path executable);
-    // $XDG_CONFIG_HOME/autostart/<identifier>.desktop for this executable.
-    static Autostart for_current_user();
-
-    std::expected<void, std::string> enable() const;
-    std::expected<void, std::string> disable() const;
-    bool is_enabled() const;
-
-    const std::filesystem::path& entry() const { return entry_; }
-    // The entry's text.
-    std::string desktop_entry() const;
-
-private:
-    std::filesystem::path entry_;
-    std::filesystem::path executable_;
-};
 
 // Desktop notifications through libnotify; shown from the main loop.
 std::unique_ptr<Notifier> make_desktop_notifier();

@@ -58,7 +58,7 @@ struct HostsWorkerTest : ::testing::Test {
                          "cat \"$2\" > '"
                        + record.string()
                        + ".req'\n"
-                         "stat -c %a \"$2\" > '"
+                         "stat -c %a \"$2\" \"$(dirname \"$2\")\" > '"
                        + record.string()
                        + ".mode'\n"
                          "exit "
@@ -74,13 +74,15 @@ TEST_F(HostsWorkerTest, RunsTheProgramElevatedWithAPrivateRequest)
     auto lines = read_text(record);
     ASSERT_TRUE(lines.starts_with("--hosts-apply\n"));
     std::filesystem::path request = lines.substr(14, lines.size() - 15);
-    EXPECT_TRUE(request.filename().string().starts_with("quor-hosts-"));
-    EXPECT_EQ(request.extension(), ".json");
+    EXPECT_EQ(request.filename(), "quor-hosts.json");
     EXPECT_EQ(read_text(record.string() + ".req"), R"({"domains":["a.com","b.com"]})");
-    EXPECT_EQ(read_text(record.string() + ".mode"), "600\n");
-    EXPECT_FALSE(std::filesystem::exists(request)); // deleted after the run
+    // A file only the user reads, in a folder only the user enters.
+    EXPECT_EQ(read_text(record.string() + ".mode"), "600\n700\n");
+    // Both deleted after the run.
+    EXPECT_FALSE(std::filesystem::exists(request));
+    EXPECT_FALSE(std::filesystem::exists(request.parent_path()));
 
-    // Two runs never share a request file name.
+    // Two runs never share a request file.
     ASSERT_TRUE(run_elevated_hosts_apply(control, {}));
     EXPECT_NE(read_text(record), lines);
 }

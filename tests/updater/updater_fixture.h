@@ -3,6 +3,7 @@
 // made by minisign, and a package tool that is a script recording what it
 // was given; nothing of it touches the machine's own packages.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,10 +40,10 @@ inline void write_file(const fs::path& path, const std::string& text,
     fs::permissions(path, perms);
 }
 
-// A package-like payload: some kilobytes of varied bytes.
-inline std::string sample_package(std::size_t size = 300 * 1024)
+// `size` varied bytes that no compressor shrinks.
+inline std::string varied_bytes(std::size_t size)
 {
-    std::string bytes = "!<arch>\n";
+    std::string bytes;
     std::uint32_t x = 2463534242u;
     while (bytes.size() < size) {
         x ^= x << 13;
@@ -50,6 +51,33 @@ inline std::string sample_package(std::size_t size = 300 * 1024)
         x ^= x << 5;
         bytes += static_cast<char>(x & 0xff);
     }
+    return bytes;
+}
+
+// A Debian package of `version` as dpkg-deb builds it, with a file of
+// `payload_size` varied bytes; built in `work`, which it leaves as it was.
+inline std::string debian_package(const fs::path& work, const std::string& version,
+                                  std::size_t payload_size = 300 * 1024)
+{
+    const fs::path tree = work / ("package-" + version);
+    const fs::path deb = work / ("package-" + version + ".deb");
+    const auto readable
+        = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::create_directories(tree / "DEBIAN");
+    fs::create_directories(tree / "usr/share/vornelix");
+    write_file(tree / "DEBIAN/control",
+               "Package: vornelix\nVersion: " + version
+                   + "\nArchitecture: amd64\nMaintainer: Sarn <support@vornelix.app>\n"
+                     "Description: keeps your attention on work\n test build\n",
+               readable);
+    write_file(tree / "usr/share/vornelix/payload", varied_bytes(payload_size), readable);
+    const int built = std::system(
+        ("dpkg-deb --root-owner-group -Znone --build '" + tree.string() + "' '" + deb.string() + "' >/dev/null")
+            .c_str());
+    EXPECT_EQ(built, 0) << "dpkg-deb could not build the package";
+    std::string bytes = read_file(deb);
+    fs::remove_all(tree);
+    fs::remove(deb);
     return bytes;
 }
 
@@ -95,7 +123,7 @@ protected:
                        + "'\n"
                          "exit ${TOOL_EXIT:-0}\n",
                    fs::perms::owner_all);
-        package_ = sample_package();
+        package_ = debian_package(dir_, "0.4.0");
     }
 
     // The package database's list of the package's files, with or

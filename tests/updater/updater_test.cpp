@@ -1,5 +1,8 @@
 #include "webview/updater/updater.h"
 
+#include <chrono>
+
+#include "updater/large_allocations.h"
 #include "updater/updater_fixture.h"
 #include "webview/updater/plugin.h"
 
@@ -44,7 +47,7 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
         ASSERT_TRUE(installed) << installed.error();
         EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
         const std::string log = read_file(dir_ / "tool.log");
-        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-update-")) << log;
+        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-")) << log;
         EXPECT_TRUE(log.ends_with("/vornelix_0.4.0_amd64.deb\n")) << log;
         // A folder only the user may enter, a file only the user may read.
         const std::string modes = read_file(dir_ / "modes.log");
@@ -58,7 +61,7 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
     }
 }
 
-TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
+TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndWhatArrived)
 {
     for (bool with_length : {true, false}) {
         SCOPED_TRACE(with_length ? "with a length" : "without a length");
@@ -88,6 +91,88 @@ TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndEachChunk)
             received += payload["data"]["chunkLength"].get<std::size_t>();
         }
         EXPECT_EQ(received, package_.size());
+    }
+}
+
+// Thousands of chunks make a few reports, each summing what came since the
+// one before, and the sum is the whole package.
+TEST_F(UpdaterPlugin, ReportsProgressAtMostTenTimesASecondPlusTheLast)
+{
+    const std::string large = varied_bytes(std::size_t(8) << 20);
+    serve(feed("0.4.0", key_->sign(large)), large);
+    Updater updater(settings());
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    const auto start = std::chrono::steady_clock::now();
+    auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(downloaded) << downloaded.error();
+
+    std::size_t reports = 0;
+    std::size_t received = 0;
+    for (const auto& event : events_.events()) {
+        Json payload = Json::parse(event.payload);
+        if (payload["event"] != "Progress")
+            continue;
+        ++reports;
+        received += payload["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(received, large.size());
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+    EXPECT_GE(reports, 1u);
+    EXPECT_LE(reports, static_cast<std::size_t>(tenths) + 2) << "in " << tenths << " tenths of a second";
+}
+
+// The package is held once, where it was received: verified there and kept
+// for the install without a copy, also when its length is not announced.
+TEST_F(UpdaterPlugin, TheDownloadHoldsThePackageOnce)
+{
+    for (bool with_length : {true, false}) {
+        SCOPED_TRACE(with_length ? "with a length" : "without a length");
+        server_.script(kFeedPath, ScriptedAnswer{200, feed()});
+        ScriptedAnswer package{200, package_};
+        package.without_length = !with_length;
+        server_.script(kPackagePath, package);
+        Updater updater(settings());
+        ASSERT_TRUE(call(updater, "plugin:updater|check"));
+        int held = 0;
+        {
+            LargeAllocations whole(package_.size());
+            auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+            ASSERT_TRUE(downloaded) << downloaded.error();
+            held = whole.count();
+        }
+        EXPECT_EQ(held, 1);
+        ASSERT_TRUE(call(updater, "plugin:updater|install"));
+        EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
+    }
+}
+
+// A valid signature proves who made a package, not which release it is: a
+// signed package whose own version is not the feed's is never installed.
+TEST_F(UpdaterPlugin, ASignedPackageOfAnotherVersionThanTheFeedsIsNotInstalled)
+{
+    struct Case {
+        const char* why;
+        std::string package;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"an older release offered as a newer one", debian_package(dir_, "0.3.0"), "version 0.3.0, not the 0.4.0"},
+        {"the running release offered again", debian_package(dir_, "0.3.1"), "version 0.3.1, not the 0.4.0"},
+        {"a later release under the feed's version", debian_package(dir_, "0.4.1"), "version 0.4.1, not the 0.4.0"},
+        {"a signed file that is no package", varied_bytes(4096), "version could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        serve(feed("0.4.0", key_->sign(c.package)), c.package);
+        Updater updater(settings());
+        ASSERT_TRUE(call(updater, "plugin:updater|check"));
+        auto downloaded = call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}});
+        ASSERT_TRUE(downloaded) << downloaded.error();
+        auto installed = call(updater, "plugin:updater|install");
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().find(c.error_part), std::string::npos) << installed.error();
+        expect_nothing_written_or_run();
     }
 }
 

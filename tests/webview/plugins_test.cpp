@@ -14,55 +14,6 @@ namespace {
 
 using namespace test;
 
-TEST(Autostart, EntryStartsTheProgramMinimisedAndComesAndGoes)
-{
-    TempDir dir;
-    Autostart autostart(dir / "autostart" / "com.sarn.quintarello.desktop", "/opt/My \"Apps\"/vornelix");
-    EXPECT_FALSE(autostart.is_enabled());
-    ASSERT_TRUE(autostart.enable());
-    EXPECT_TRUE(autostart.is_enabled());
-    std::string entry = read_text(autostart.entry());
-    EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
-    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nName=Vornelix\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=\"/opt/My \\\\\"Apps\\\\\"/vornelix\" --minimized\n"), std::string::npos);
-    // Enabling again keeps one entry; disabling twice is fine.
-    ASSERT_TRUE(autostart.enable());
-    ASSERT_TRUE(autostart.disable());
-    EXPECT_FALSE(autostart.is_enabled());
-    EXPECT_TRUE(autostart.disable());
-}
-
-// The Exec line as a desktop reads it: first the key file's escapes
-// (a reader that refuses unknown ones, as the session's autostart
-// generator does), then the quoting, which follows the shell's double
-// quotes. Every path must come back whole, followed by `--minimized`.
-TEST(Autostart, ExecLineGivesBackTheExactPath)
-{
-    const char* paths[] = {
-        "/opt/Vornelix/vornelix", "/home/ayşe/My Apps/vornelix", "/opt/My \"Apps\"/vornelix", "/opt/$HOME/vornelix",
-        "/opt/`id`/vornelix",     "/opt/back\\slash/vornelix",   "/opt/it's/vornelix",
-    };
-    for (const char* path : paths) {
-        SCOPED_TRACE(path);
-        std::string entry = Autostart("/unused.desktop", path).desktop_entry();
-        GKeyFile* file = g_key_file_new();
-        GError* error = nullptr;
-        ASSERT_TRUE(g_key_file_load_from_data(file, entry.c_str(), entry.size(), G_KEY_FILE_NONE, &error));
-        gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", &error);
-        EXPECT_EQ(error, nullptr) << error->message;
-        g_clear_error(&error);
-        ASSERT_NE(exec, nullptr);
-        gchar** argv = nullptr;
-        ASSERT_TRUE(g_shell_parse_argv(exec, nullptr, &argv, nullptr)) << exec;
-        std::vector<std::string> args(argv, argv + g_strv_length(argv));
-        EXPECT_EQ(args, (std::vector<std::string>{path, "--minimized"}));
-        g_strfreev(argv);
-        g_free(exec);
-        g_key_file_free(file);
-    }
-}
-
 // Runs the default main context until `done` or a few seconds passed.
 template <class Done>
 bool pump_until(Done done)

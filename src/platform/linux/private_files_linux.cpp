@@ -64,32 +64,50 @@ std::optional<std::filesystem::path> user_only_folder()
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                          std::string_view suffix,
-                                                                          std::string_view text)
+std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view name, std::string_view bytes,
+                                                                          const std::filesystem::path& parent)
 {
-    std::filesystem::path folder;
-    if (auto own = user_only_folder()) {
-        folder = *own;
-    } else {
-        std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec);
-        if (ec)
-            return std::unexpected(ec.message());
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return std::unexpected("not a file name: " + std::string(name));
+    std::filesystem::path base = parent;
+    if (base.empty()) {
+        if (auto own = user_only_folder()) {
+            base = *own;
+        } else {
+            std::error_code ec;
+            base = std::filesystem::temp_directory_path(ec);
+            if (ec)
+                return std::unexpected(ec.message());
+        }
     }
-    // mkostemps opens with O_EXCL: never an existing file, never a link.
-    std::string name = (folder / prefix).string() + "XXXXXX" + std::string(suffix);
-    int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(error_text(errno));
-    bool ok = write_all(fd, text);
+    std::string folder = (base / "vornelix-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) // mode 0700
+        return std::unexpected("can't create a private folder in " + base.string() + ": " + error_text(errno));
+    const std::filesystem::path file = std::filesystem::path(folder) / name;
+    // O_EXCL with O_NOFOLLOW: never an existing file, never a link.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string error = "can't create " + file.string() + ": " + error_text(errno);
+        ::rmdir(folder.c_str());
+        return std::unexpected(error);
+    }
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(name.c_str());
-        return std::unexpected(error_text(err));
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
     }
-    return std::filesystem::path(name);
+    if (!ok) {
+        remove_private_temp_file(file);
+        return std::unexpected("can't write " + file.string() + ": " + error_text(err));
+    }
+    return file;
+}
+
+void remove_private_temp_file(const std::filesystem::path& file)
+{
+    ::unlink(file.c_str());
+    ::rmdir(file.parent_path().c_str());
 }
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path)

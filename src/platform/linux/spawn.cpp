@@ -13,7 +13,7 @@ extern char** environ;
 namespace vx::linux_spawn {
 
 std::expected<pid_t, std::string> start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                        Detach detach, Search search, int error_fd)
+                                        Detach detach, Search search, int error_fd, int output_fd)
 {
     std::vector<std::string> storage;
     storage.reserve(args.size() + 1);
@@ -29,7 +29,10 @@ std::expected<pid_t, std::string> start(const std::filesystem::path& program, co
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (error_fd >= 0)
         posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
     else

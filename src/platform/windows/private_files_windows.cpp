@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <vector>
 
@@ -42,7 +43,8 @@ bool write_all(HANDLE file, std::string_view text)
     return true;
 }
 
-bool read_all(HANDLE file, std::string& out)
+// Reads the open file whole; false past `max_bytes`.
+bool read_all(HANDLE file, std::string& out, std::size_t max_bytes = SIZE_MAX)
 {
     char buffer[65536];
     for (;;) {
@@ -51,8 +53,17 @@ bool read_all(HANDLE file, std::string& out)
             return false;
         if (got == 0)
             return true;
+        if (out.size() + got > max_bytes)
+            return false;
         out.append(buffer, got);
     }
+}
+
+// A file on a disk, not a folder, a pipe or a device.
+bool is_regular_file(HANDLE file, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A random part for a new file name.
@@ -99,32 +110,47 @@ std::filesystem::path temp_folder()
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view prefix,
-                                                                          std::string_view suffix,
-                                                                          std::string_view text)
+std::expected<std::filesystem::path, std::string> write_private_temp_file(std::string_view name, std::string_view bytes,
+                                                                          const std::filesystem::path& parent)
 {
-    std::filesystem::path folder = temp_folder();
-    if (folder.empty())
+    if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos || name == "." || name == "..")
+        return std::unexpected("not a file name: " + std::string(name));
+    std::filesystem::path base = parent.empty() ? temp_folder() : parent;
+    if (base.empty())
         return std::unexpected(win::last_error_text("finding the temporary folder"));
     PSECURITY_DESCRIPTOR descriptor = user_only_descriptor();
     if (!descriptor)
         return std::unexpected(win::last_error_text("making a private file's permissions"));
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-    std::filesystem::path path = folder / (utf16_from_utf8(prefix) + unique_part() + utf16_from_utf8(suffix));
-    // CREATE_NEW: never an existing file, nor one a link points to.
+    // The folder and the file are new: never an existing one, nor one a link points to.
+    std::filesystem::path folder = base / (L"vornelix-" + unique_part());
+    if (!CreateDirectoryW(folder.c_str(), &security)) {
+        DWORD error = GetLastError();
+        LocalFree(descriptor);
+        return std::unexpected(win::error_text("creating " + utf8_from_utf16(folder.native()), error));
+    }
+    std::filesystem::path path = folder / utf16_from_utf8(name);
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
     DWORD create_error = GetLastError();
     LocalFree(descriptor);
-    if (!file)
+    if (!file) {
+        RemoveDirectoryW(folder.c_str());
         return std::unexpected(win::error_text("creating " + utf8_from_utf16(path.native()), create_error));
-    if (!write_all(file.value, text)) {
+    }
+    if (!write_all(file.value, bytes) || !FlushFileBuffers(file.value)) {
         std::string error = win::last_error_text("writing " + utf8_from_utf16(path.native()));
         CloseHandle(file.value);
         file.value = INVALID_HANDLE_VALUE;
-        DeleteFileW(path.c_str());
+        remove_private_temp_file(path);
         return std::unexpected(error);
     }
     return path;
+}
+
+void remove_private_temp_file(const std::filesystem::path& file)
+{
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(file.parent_path().c_str());
 }
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path)
@@ -135,8 +161,7 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
     if (!file)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file.value) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.value, &info)
-        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    if (!is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return std::nullopt;
     std::string text;
     if (!read_all(file.value, text))
@@ -155,7 +180,15 @@ FileRead read_file_state(const std::filesystem::path& path)
                                                                                       : ReadState::unreadable;
         return result;
     }
-    result.state = read_all(file.value, result.text) ? ReadState::ok : ReadState::unreadable;
+    // Only a regular file of a sane size is read: a pipe could hold the
+    // reader for ever, a device or a huge file fill its memory.
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = is_regular_file(file.value, info)
+        && ((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)
+            <= static_cast<unsigned long long>(kMaxSystemFileBytes);
+    result.state = regular && read_all(file.value, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+        ? ReadState::ok
+        : ReadState::unreadable;
     if (result.state != ReadState::ok)
         result.text.clear();
     return result;

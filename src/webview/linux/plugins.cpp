@@ -12,8 +12,6 @@
 #include <gio/gunixsocketaddress.h>
 #include <libnotify/notify.h>
 
-#include "platform/linux/user_folders.h"
-#include "util/file_io.h"
 #include "util/json.h"
 #include "webview/config.h"
 #include "webview/main_thread.h"
@@ -56,66 +54,6 @@ std::filesystem::path current_executable()
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : path;
-}
-
-// ---- autostart
-
-Autostart::Autostart(std::filesystem::path entry, std::filesystem::path executable)
-    : entry_(std::move(entry))
-    , executable_(std::move(executable))
-{
-}
-
-Autostart Autostart::for_current_user()
-{
-    // Read afresh: GLib caches its user folders for the process's life.
-    std::filesystem::path base = xdg_config_home();
-    if (base.empty())
-        base = std::filesystem::path(g_get_home_dir()) / ".config";
-    return Autostart(base / "autostart" / (std::string(kAppIdentifier) + ".desktop"), current_executable());
-}
-
-std::string Autostart::desktop_entry() const
-{
-    // Exec quoting of the desktop entry format: the path in double quotes
-    // with `"`, `` ` ``, `$` and `\` escaped. The value is then read as a
-    // key-file string, whose own escapes come first, so every backslash of
-    // the quoted text is written twice (a lone `\"` is refused there).
-    std::string quoted = "\"";
-    for (char c : executable_.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    quoted += "\" --minimized";
-    std::string exec;
-    for (char c : quoted) {
-        if (c == '\\')
-            exec += '\\';
-        exec += c;
-    }
-    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + std::string(kProductName) + "\nExec=" + exec
-        + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-}
-
-std::expected<void, std::string> Autostart::enable() const
-{
-    return write_file_atomic(entry_, desktop_entry());
-}
-
-std::expected<void, std::string> Autostart::disable() const
-{
-    std::error_code ec;
-    std::filesystem::remove(entry_, ec);
-    if (ec)
-        return std::unexpected(ec.message());
-    return {};
-}
-
-bool Autostart::is_enabled() const
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(entry_, ec);
 }
 
 // ---- notifications

@@ -1,14 +1,12 @@
 #pragma once
 // Installing a verified package: only a program that runs from the
 // installed package updates itself; the package's bytes go to a private
-// file created for them alone, the system's package tool installs that
+// temporary file (platform/private_files.h), the system's package tool installs that
 // file with administrator rights, and the program then starts its new
 // version in its own place.
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +37,8 @@ PackageInstaller system_package_installer();
 // installed package.
 std::expected<void, std::string> check_runs_from_package(const PackageInstaller& installer);
 
-// Writes `bytes` to a new file named `name` in a new folder only this user
-// can enter, both created exclusively; returns the file's path.
-std::expected<std::filesystem::path, std::string> write_private_file(const std::filesystem::path& temp_dir,
-                                                                     std::string_view name,
-                                                                     std::span<const std::uint8_t> bytes);
+// The version that the package file declares itself (its "Version" field).
+std::expected<std::string, std::string> package_version(const std::filesystem::path& package);
 
 // Runs the package tool on `package` and waits for it.
 std::expected<void, std::string> install_package(const PackageInstaller& installer,

@@ -1,7 +1,11 @@
 #include "webview/updater/updater.h"
 
+#include <chrono>
+#include <span>
 #include <system_error>
+#include <utility>
 
+#include "platform/private_files.h"
 #include "webview/updater/minisign.h"
 
 namespace vx::updater {
@@ -19,6 +23,39 @@ std::string package_file_name(const Release& release)
             : '_';
     return name + "_amd64.deb";
 }
+
+std::span<const std::uint8_t> as_bytes(const std::string& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Passes the received lengths on at most ten times a second, summed, and
+// whatever is left at the end: a package arrives in thousands of chunks, and
+// each report is a script call in every window.
+struct ProgressPace {
+    static constexpr std::chrono::milliseconds kInterval{100};
+
+    const std::function<void(std::size_t)>& report;
+    std::size_t pending = 0;
+    std::chrono::steady_clock::time_point last{};
+    bool reported = false;
+
+    void add(std::size_t chunk)
+    {
+        pending += chunk;
+        const auto now = std::chrono::steady_clock::now();
+        if (reported && now - last < kInterval)
+            return;
+        reported = true;
+        last = now;
+        flush();
+    }
+    void flush()
+    {
+        if (pending > 0 && report)
+            report(std::exchange(pending, 0));
+    }
+};
 
 } // namespace
 
@@ -94,17 +131,18 @@ std::expected<void, std::string> Updater::download(std::string_view version, con
     if (!signature)
         return std::unexpected(signature.error());
 
+    ProgressPace pace{observer.progress};
     DownloadObserver watched = observer;
+    watched.progress = [&pace](std::size_t chunk) { pace.add(chunk); };
     watched.cancelled = [this] { return cancelled_.load(); };
     auto bytes = https_get(release.url, settings_.package_limits, settings_.https, watched);
     if (!bytes)
         return std::unexpected("the update could not be downloaded: " + bytes.error());
+    pace.flush();
     if (cancelled_.load())
         return std::unexpected(std::string("the download was cancelled"));
-    auto verified
-        = std::make_shared<Verified>(Verified{release, std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
-    bytes->clear();
-    if (auto valid = verify_signature(*key, *signature, verified->bytes); !valid)
+    auto verified = std::make_shared<Verified>(Verified{release, std::move(*bytes)});
+    if (auto valid = verify_signature(*key, *signature, as_bytes(verified->bytes)); !valid)
         return std::unexpected("the update's signature is not valid: " + valid.error());
 
     std::lock_guard lock(mutex_);
@@ -136,12 +174,21 @@ std::expected<void, std::string> Updater::install()
     const PackageInstaller& installer = settings_.installer;
     if (auto from_package = check_runs_from_package(installer); !from_package)
         return from_package;
-    auto file = write_private_file(installer.temp_dir, package_file_name(verified->release), verified->bytes);
+    auto file = write_private_temp_file(package_file_name(verified->release), verified->bytes, installer.temp_dir);
     if (!file)
         return std::unexpected(file.error());
-    auto installed = install_package(installer, *file);
-    std::error_code ec;
-    std::filesystem::remove_all(file->parent_path(), ec);
+    // The signature proves who made the package, not which release it is:
+    // an older signed package offered under a newer version is refused.
+    auto installed = [&]() -> std::expected<void, std::string> {
+        auto declared = package_version(*file);
+        if (!declared)
+            return std::unexpected("the update's version could not be read: " + declared.error());
+        if (*declared != verified->release.version)
+            return std::unexpected("the update's package is version " + *declared + ", not the "
+                                   + verified->release.version + " that the update feed names");
+        return install_package(installer, *file);
+    }();
+    remove_private_temp_file(*file);
     if (!installed)
         return installed;
     {

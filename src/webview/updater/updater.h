@@ -65,7 +65,7 @@ public:
 private:
     struct Verified {
         Release release;
-        std::vector<std::uint8_t> bytes;
+        std::string bytes; // the downloaded body itself, checked where it was received
     };
 
     UpdaterSettings settings_;

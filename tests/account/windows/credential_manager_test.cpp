@@ -1,6 +1,4 @@
-// The account's entry in the real Credential Manager (wine's), and the
-// WinHTTP client against a loopback HTTPS server with a certificate made
-// for the run.
+// The account's entry in the real Credential Manager (wine's).
 
 #include <gtest/gtest.h>
 
@@ -8,10 +6,6 @@
 
 #include <wincred.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "account/https_exchange.h"
 #include "account/stored_account.h"
 #include "account/windows/credential_manager_store.h"
 
@@ -105,66 +99,6 @@ TEST(CredentialManager, SecretsThatAreNotTextReadAsNoAccount)
     }
     EXPECT_EQ(credential_text(std::string("h\0i\0", 4)), "hi");
     EXPECT_EQ(credential_text(lone_surrogate), std::nullopt);
-}
-
-TEST(WinHttpExchange, RefusalsWithoutAServer)
-{
-    AccountConfig config{"https://127.0.0.1:1", "key", "", 2000};
-    auto plain = https_exchange(config, false, "http://127.0.0.1:1/x", {}, nullptr);
-    ASSERT_FALSE(plain);
-    EXPECT_NE(plain.error().find("https"), std::string::npos) << plain.error();
-
-    auto closed = https_exchange(config, true, "https://127.0.0.1:1/auth", {{"apikey", "k"}}, nullptr);
-    ASSERT_FALSE(closed);
-    EXPECT_FALSE(closed.error().empty());
-
-    config.ca_file = "C:\\nowhere\\ca.pem";
-    auto no_ca = https_exchange(config, false, "https://127.0.0.1:1/x", {}, nullptr);
-    ASSERT_FALSE(no_ca);
-}
-
-// The stand-in's folder as this program sees it (wine maps "/" to Z:).
-std::optional<std::string> stand_in_folder()
-{
-    const char* dir = std::getenv("VX_HTTPS_STAND_IN");
-    if (!dir)
-        return std::nullopt;
-    std::string path = std::string("Z:") + dir;
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
-    }
-    return path;
-}
-
-TEST(WinHttpExchange, AnswersFromTheStandInWithItsCertificatePinned)
-{
-    std::optional<std::string> dir = stand_in_folder();
-    if (!dir)
-        GTEST_SKIP() << "no HTTPS stand-in (VX_HTTPS_STAND_IN)";
-    std::string port;
-    std::ifstream(*dir + "\\port") >> port;
-    ASSERT_FALSE(port.empty());
-    std::string base = "https://127.0.0.1:" + port;
-    AccountConfig config{base, "key", *dir + "\\ca.pem", 10000};
-
-    auto answer = https_exchange(config, false, base + "/answer", {{"apikey", "key"}}, nullptr);
-    ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->body, "{\"ok\":true}");
-    EXPECT_FALSE(answer->over_limit);
-
-    // A redirect is not followed: it is no answer.
-    auto moved = https_exchange(config, false, base + "/moved", {}, nullptr);
-    ASSERT_FALSE(moved);
-    EXPECT_NE(moved.error().find("302"), std::string::npos) << moved.error();
-
-    // Another certificate pinned: the server is not the one expected.
-    config.ca_file = *dir + "\\other.pem";
-    EXPECT_FALSE(https_exchange(config, false, base + "/answer", {}, nullptr));
-    // Nothing pinned: the system doesn't trust the made-up certificate.
-    config.ca_file.clear();
-    EXPECT_FALSE(https_exchange(config, false, base + "/answer", {}, nullptr));
 }
 
 } // namespace

@@ -24,16 +24,18 @@ TEST(WindowsPrivateFiles, RequestFilesAreNewEachTimeAndReadBackWhole)
 {
     std::set<std::filesystem::path> paths;
     for (int i = 0; i < 3; ++i) {
-        auto path = write_private_temp_file("quor-hosts-", ".json", R"({"domains":["example.com"]})");
+        auto path = write_private_temp_file("quor-hosts.json", R"({"domains":["example.com"]})");
         ASSERT_TRUE(path) << path.error();
-        EXPECT_TRUE(path_text(path->filename()).starts_with("quor-hosts-"));
-        EXPECT_EQ(path->extension(), ".json");
+        EXPECT_EQ(path_text(path->filename()), "quor-hosts.json");
+        EXPECT_TRUE(path_text(path->parent_path().filename()).starts_with("vornelix-"));
         EXPECT_EQ(read_regular_file(*path), R"({"domains":["example.com"]})");
         paths.insert(*path);
     }
     EXPECT_EQ(paths.size(), 3u);
-    for (const auto& path : paths)
-        std::filesystem::remove(path);
+    for (const auto& path : paths) {
+        remove_private_temp_file(path);
+        EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+    }
 }
 
 TEST(WindowsPrivateFiles, ReadingTellsMissingFromUnreadableAndRefusesFolders)

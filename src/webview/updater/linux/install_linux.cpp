@@ -65,40 +65,40 @@ std::expected<void, std::string> check_runs_from_package(const PackageInstaller&
     return {};
 }
 
-std::expected<fs::path, std::string> write_private_file(const fs::path& temp_dir, std::string_view name,
-                                                        std::span<const std::uint8_t> bytes)
+std::expected<std::string, std::string> package_version(const fs::path& package)
 {
-    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
-        return std::unexpected("not a file name: " + std::string(name));
-    std::string pattern = (temp_dir / (std::string(kPackageName) + "-update-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) // mode 0700
-        return std::unexpected(system_error("can't create a private folder in " + temp_dir.string()));
-    const fs::path file = fs::path(pattern) / name;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string error = system_error("can't create " + file.string());
-        ::rmdir(pattern.c_str());
-        return std::unexpected(error);
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return std::unexpected(system_error("can't read the package"));
+    auto child = linux_spawn::start("/usr/bin/dpkg-deb", {"--field", package.string(), "Version"},
+                                    linux_spawn::Detach::no, linux_spawn::Search::exact_path, -1, out[1]);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    // Read to the end so the tool never waits on a full pipe; a version is
+    // one short line, and only so much is kept.
+    while (child) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        written += static_cast<std::size_t>(n);
+        if (text.size() <= 1024)
+            text.append(buffer, static_cast<std::size_t>(n));
     }
-    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
-    std::string error = complete ? std::string() : system_error("can't write " + file.string());
-    if (::close(fd) != 0 && error.empty())
-        error = system_error("can't write " + file.string());
-    if (!error.empty()) {
-        ::unlink(file.c_str());
-        ::rmdir(pattern.c_str());
-        return std::unexpected(error);
-    }
-    return file;
+    ::close(out[0]);
+    if (!child)
+        return std::unexpected("dpkg-deb could not be started: " + child.error());
+    auto code = linux_spawn::wait_exit(*child);
+    if (!code)
+        return std::unexpected(code.error());
+    if (*code != 0)
+        return std::unexpected("dpkg-deb can't read the package (exit code " + std::to_string(*code) + ")");
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    if (text.empty() || text.size() > 1024 || text.find('\n') != std::string::npos)
+        return std::unexpected(std::string("the package declares no single version"));
+    return text;
 }
 
 std::expected<void, std::string> install_package(const PackageInstaller& installer, const fs::path& package)

@@ -1,4 +1,4 @@
-#include "shell/windows/run_key_autostart.h"
+#include "platform/windows/run_key_autostart.h"
 
 #include "platform/windows/win_text.h"
 
@@ -11,19 +11,6 @@ std::unexpected<std::string> failed(LSTATUS status)
     return std::unexpected(system_error_text(static_cast<unsigned long>(status)));
 }
 
-std::wstring current_executable()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 } // namespace
 
 RunKeyAutostart::RunKeyAutostart(HKEY root, std::wstring key, std::wstring value_name, std::wstring executable)
@@ -34,10 +21,15 @@ RunKeyAutostart::RunKeyAutostart(HKEY root, std::wstring key, std::wstring value
 {
 }
 
-RunKeyAutostart RunKeyAutostart::for_current_user()
+RunKeyAutostart RunKeyAutostart::for_current_user(const AutostartProgram& program)
 {
-    return RunKeyAutostart(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Vornelix",
-                           current_executable());
+    return RunKeyAutostart(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           utf16_from_utf8(program.name), program.executable.native());
+}
+
+std::unique_ptr<Autostart> make_autostart(const AutostartProgram& program)
+{
+    return std::make_unique<RunKeyAutostart>(RunKeyAutostart::for_current_user(program));
 }
 
 std::wstring RunKeyAutostart::command() const

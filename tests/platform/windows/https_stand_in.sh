@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An HTTPS server on the loopback for the Windows client's tests: openssl's
 # test server with a certificate made for the run, answering each path with
-# the whole HTTP answer kept in the file of that name in the folder ("answer",
-# "moved"). Writes "port" and "ca.pem" into the folder.
+# the whole HTTP answer kept in the file of that name in the folder ("answer";
+# "moved" elsewhere, "hop" to "answer", "plain" to "answer" over http).
+# Writes "port" and "ca.pem" into the folder.
 #   https_stand_in.sh start|stop <folder>
 set -euo pipefail
 action="$1"
@@ -29,6 +30,11 @@ start)
     echo $! >"$dir/pid"
     for _ in 1 2 3 4 5 6 7 8 9 10; do
       if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+        for hop in "hop https" "plain http"; do
+          set -- $hop
+          printf 'HTTP/1.1 302 Found\r\nLocation: %s://127.0.0.1:%s/answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n' \
+            "$2" "$port" >"$dir/$1"
+        done
         echo "$port" >"$dir/port"
         exit 0
       fi

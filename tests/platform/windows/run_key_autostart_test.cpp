@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/windows/run_key_autostart.h"
+#include "platform/windows/run_key_autostart.h"
 #include "support/windows_test_key.h"
 
 namespace vx {
@@ -43,10 +43,9 @@ TEST(RunKeyAutostart, EnableDisableRoundTrip)
 
 TEST(RunKeyAutostart, ForTheCurrentUserNamesThisProgram)
 {
-    RunKeyAutostart autostart = RunKeyAutostart::for_current_user();
-    std::wstring command = autostart.command();
-    EXPECT_TRUE(command.starts_with(L"\"")) << command.size();
-    EXPECT_TRUE(command.ends_with(L".exe\" --minimized"));
+    RunKeyAutostart autostart = RunKeyAutostart::for_current_user(
+        {"com.sarn.quintarello", "Vornelix", std::filesystem::path(L"C:\\Program Files\\Vornelix\\vornelix.exe")});
+    EXPECT_EQ(autostart.command(), L"\"C:\\Program Files\\Vornelix\\vornelix.exe\" --minimized");
 }
 
 TEST(RunKeyAutostart, ARefusedWriteGivesTheSystemsText)

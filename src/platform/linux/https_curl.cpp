@@ -1,0 +1,163 @@
+// HTTPS exchanges through libcurl, opened at the first request
+// (platform/linux/curl_library.h). Its TLS and protocol options are set
+// here only.
+
+#include "platform/https.h"
+
+#include "platform/linux/curl_library.h"
+
+namespace vx {
+
+namespace {
+
+struct Transfer {
+    const CurlLibrary& lib;
+    CURL* curl = nullptr;
+    const HttpsRequest& request;
+    const HttpsObserver& observer;
+    HttpsAnswer answer;
+    bool headed = false;  // the final answer's head was taken
+    bool stopped = false; // the observer ended the exchange at the head
+};
+
+long status_of(const Transfer& t)
+{
+    long status = 0;
+    t.lib.easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// At the first bytes of the final answer's body, or after an empty one.
+bool take_head(Transfer& t)
+{
+    t.headed = true;
+    t.answer.status = status_of(t);
+    curl_off_t length = -1;
+    t.lib.easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && static_cast<std::uint64_t>(length) > t.request.max_bytes) {
+        t.answer.over_limit = true;
+        return false;
+    }
+    const std::optional<std::uint64_t> announced
+        = length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt;
+    if (t.observer.head && !t.observer.head(t.answer.status, announced)) {
+        t.stopped = true;
+        return false;
+    }
+    // The body grows in place to its announced length, never copied on the way.
+    if (announced)
+        t.answer.body.reserve(static_cast<std::size_t>(*announced));
+    return true;
+}
+
+size_t write_body(char* data, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (!t.headed) {
+        const long status = status_of(t);
+        // The body of a redirect about to be followed is not the answer.
+        if (t.request.max_redirects > 0 && status >= 300 && status < 400)
+            return bytes;
+        if (!take_head(t))
+            return 0; // ends the transfer
+    }
+    if (t.answer.body.size() + bytes > t.request.max_bytes) {
+        t.answer.over_limit = true;
+        return 0;
+    }
+    t.answer.body.append(data, bytes);
+    if (t.observer.progress)
+        t.observer.progress(bytes);
+    return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    return t.observer.cancelled && t.observer.cancelled() ? 1 : 0;
+}
+
+struct CurlHandle {
+    const CurlLibrary& lib;
+    CURL* curl = lib.easy_init();
+    curl_slist* headers = nullptr;
+    ~CurlHandle()
+    {
+        lib.slist_free_all(headers);
+        if (curl)
+            lib.easy_cleanup(curl);
+    }
+};
+
+} // namespace
+
+std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& request, const HttpsObserver& observer)
+{
+    if (!is_https_address(request.url))
+        return std::unexpected("not an https address: " + request.url);
+    auto loaded = load_curl();
+    if (!loaded)
+        return std::unexpected(loaded.error());
+    const CurlLibrary& lib = **loaded;
+    CurlHandle handle{lib};
+    CURL* curl = handle.curl;
+    if (!curl)
+        return std::unexpected(std::string("the HTTPS client could not be started"));
+
+    for (const auto& [name, value] : request.headers)
+        handle.headers = lib.slist_append(handle.headers, (name + ": " + value).c_str());
+    if (request.body)
+        handle.headers = lib.slist_append(handle.headers, "Expect:");
+
+    Transfer t{lib, curl, request, observer, {}};
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.ca_file.empty())
+        lib.easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+    lib.easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
+    if (request.stall_limit.count() > 0) {
+        lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
+    }
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, handle.headers);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    if (request.body) {
+        lib.easy_setopt(curl, CURLOPT_POST, 1L);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    } else {
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode code = lib.easy_perform(curl);
+    // An empty answer never reached the writer.
+    if (code == CURLE_OK && !t.headed)
+        take_head(t);
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        t.answer.status = status_of(t);
+        t.answer.over_limit = true;
+    }
+    const bool ended_here = code == CURLE_WRITE_ERROR && (t.answer.over_limit || t.stopped);
+    if (code != CURLE_OK && code != CURLE_FILESIZE_EXCEEDED && !ended_here)
+        return std::unexpected(std::string(lib.easy_strerror(code)));
+    if (t.answer.over_limit || t.stopped) {
+        t.answer.body.clear();
+        t.answer.body.shrink_to_fit();
+    }
+    return std::move(t.answer);
+}
+
+} // namespace vx
