@@ -2,7 +2,7 @@
 # its output by the host tool embed_assets, plus the logo PNG behind the
 # default window icon. Native desktop builds only.
 
-pkg_check_modules(VX_EMBED_DEPS REQUIRED IMPORTED_TARGET GLOBAL libbrotlienc glib-2.0)
+pkg_check_modules(VX_EMBED_DEPS REQUIRED IMPORTED_TARGET GLOBAL libbrotlienc glib-2.0 zlib)
 find_program(VX_NPM npm REQUIRED)
 find_program(VX_RSVG_CONVERT rsvg-convert REQUIRED)
 

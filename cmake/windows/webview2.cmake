@@ -2,7 +2,57 @@
 # loader (no loader library, no SDK), and the host behind webview/app.h.
 # Included from src/CMakeLists.txt.
 file(GLOB vx_webview_windows_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/webview/windows/*.cpp)
-add_library(vx_webview STATIC ${vx_webview_windows_sources})
+# The layer's own sources that hold no GTK or GLib.
+set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter)
+list(TRANSFORM vx_webview_shared_sources PREPEND ${PROJECT_SOURCE_DIR}/src/webview/)
+list(TRANSFORM vx_webview_shared_sources APPEND .cpp)
+add_library(vx_webview STATIC ${vx_webview_windows_sources} ${vx_webview_shared_sources})
 target_include_directories(vx_webview PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# The client library's version resource (version), COM strings (ole32).
-target_link_libraries(vx_webview PUBLIC vx_platform PRIVATE version ole32)
+# The client library's version resource (version), COM (ole32), memory
+# streams for the page (shlwapi), monitor scales (shcore); Asio's pool runs
+# the slow commands.
+target_link_libraries(vx_webview PUBLIC vx_platform PRIVATE vx_boost_headers version ole32 shlwapi shcore)
+vx_precompile(vx_webview <nlohmann/json.hpp>)
+# Page assets stored with zlib (Debian has no brotli for the cross compiler).
+target_link_libraries(vx_webview PRIVATE ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
+
+# The page: the Vite build of ui/, embedded by embed_assets as on Linux (the
+# same table, keys, hashes and lookup) but stored with zlib. The tool runs
+# here, so it is built with this machine's own compiler.
+find_program(VX_NPM npm REQUIRED)
+find_program(VX_HOST_CXX NAMES g++ c++ REQUIRED)
+set(VX_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
+set(VX_UI_DIST ${PROJECT_BINARY_DIR}/ui-dist)
+set(VX_GEN_DIR ${PROJECT_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${VX_GEN_DIR})
+file(GLOB_RECURSE vx_ui_sources CONFIGURE_DEPENDS ${VX_UI_DIR}/src/* ${VX_UI_DIR}/art/*)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/ui-dist.stamp
+  COMMAND sh -c "[ node_modules/.installed -nt package-lock.json ] || { npm ci --no-audit --no-fund --loglevel=error && touch node_modules/.installed; }"
+  COMMAND ${VX_NPM} run build --silent -- --outDir ${VX_UI_DIST} --emptyOutDir --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/ui-dist.stamp
+  WORKING_DIRECTORY ${VX_UI_DIR}
+  DEPENDS ${vx_ui_sources} ${VX_UI_DIR}/index.html ${VX_UI_DIR}/package.json
+          ${VX_UI_DIR}/package-lock.json ${VX_UI_DIR}/vite.config.ts ${VX_UI_DIR}/tsconfig.json
+  COMMENT "Building the page with Vite"
+  VERBATIM)
+set(vx_embed_tool ${PROJECT_BINARY_DIR}/host-tools/embed_assets)
+set(vx_embed_sources ${PROJECT_SOURCE_DIR}/src/webview/embed/embed_assets.cpp ${PROJECT_SOURCE_DIR}/src/webview/asset_hash.cpp)
+add_custom_command(
+  OUTPUT ${vx_embed_tool}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host-tools
+  COMMAND sh -c "\"$0\" -std=c++23 -O1 -I\"$1\" \"$2\" \"$3\" $(pkg-config --cflags --libs libbrotlienc glib-2.0 zlib) -o \"$4\""
+          ${VX_HOST_CXX} ${PROJECT_SOURCE_DIR}/src ${vx_embed_sources} ${vx_embed_tool}
+  DEPENDS ${vx_embed_sources} ${PROJECT_SOURCE_DIR}/src/webview/asset_hash.h
+  COMMENT "Building embed_assets for this machine"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${VX_GEN_DIR}/page_assets.stamp
+  BYPRODUCTS ${VX_GEN_DIR}/page_assets.cpp
+  COMMAND ${vx_embed_tool} assets ${VX_UI_DIST} ${VX_GEN_DIR}/page_assets.cpp zlib
+  COMMAND ${CMAKE_COMMAND} -E touch ${VX_GEN_DIR}/page_assets.stamp
+  DEPENDS ${vx_embed_tool} ${PROJECT_BINARY_DIR}/ui-dist.stamp
+  COMMENT "Embedding the page"
+  VERBATIM)
+add_library(vx_page_assets STATIC ${VX_GEN_DIR}/page_assets.cpp ${VX_GEN_DIR}/page_assets.stamp)
+target_link_libraries(vx_page_assets PUBLIC vx_webview)

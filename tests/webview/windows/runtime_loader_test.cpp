@@ -179,12 +179,6 @@ TEST_F(RuntimeLoader, TooOldRuntimeMessageNamesTheVersionNeeded)
     EXPECT_NE(text.find(kMinimumRuntimeText), std::wstring::npos);
 }
 
-template <class T>
-T symbol(HMODULE module, const char* name)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // Runs this thread's messages until `done` or a few seconds have passed.
 template <class F>
 bool pump_until(F done)
@@ -207,8 +201,8 @@ TEST_F(RuntimeLoader, CreatesTheEnvironmentThroughTheExportWithOurOptions)
     register_runtime(HKEY_CURRENT_USER, runtime(L"121.0.1.0"));
     auto loaded = load_runtime(search_);
     ASSERT_TRUE(loaded) << loaded.error().detail;
-    auto state = symbol<VxStandinState>(loaded->module, "vx_standin_state");
-    auto fail = symbol<VxStandinFailEnvironment>(loaded->module, "vx_standin_fail_environment");
+    auto state = vx::standin::symbol<VxStandinState>(loaded->module, "vx_standin_state");
+    auto fail = vx::standin::symbol<VxStandinFailEnvironment>(loaded->module, "vx_standin_fail_environment");
     ASSERT_TRUE(state && fail);
 
     const fs::path data = folder_ / "data";

@@ -46,6 +46,13 @@ struct State {
     std::wstring target_version; // read from the host's options
 };
 
+// An entry of the loaded stand-in, by name.
+template <class T>
+T symbol(HMODULE module, const char* name)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 struct Response {
     bool intercepted = false; // a filter of the host matched and it answered
     int status = 0;
