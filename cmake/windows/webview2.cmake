@@ -3,7 +3,7 @@
 # Included from src/CMakeLists.txt.
 file(GLOB vx_webview_windows_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/webview/windows/*.cpp)
 # The layer's own sources that hold no GTK or GLib.
-set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter)
+set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter page_calls)
 list(TRANSFORM vx_webview_shared_sources PREPEND ${PROJECT_SOURCE_DIR}/src/webview/)
 list(TRANSFORM vx_webview_shared_sources APPEND .cpp)
 add_library(vx_webview STATIC ${vx_webview_windows_sources} ${vx_webview_shared_sources})
@@ -19,23 +19,8 @@ target_link_libraries(vx_webview PRIVATE ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
 # The page: the Vite build of ui/, embedded by embed_assets as on Linux (the
 # same table, keys, hashes and lookup) but stored with zlib. The tool runs
 # here, so it is built with this machine's own compiler.
-find_program(VX_NPM npm REQUIRED)
 find_program(VX_HOST_CXX NAMES g++ c++ REQUIRED)
-set(VX_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
-set(VX_UI_DIST ${PROJECT_BINARY_DIR}/ui-dist)
-set(VX_GEN_DIR ${PROJECT_BINARY_DIR}/generated)
-file(MAKE_DIRECTORY ${VX_GEN_DIR})
-file(GLOB_RECURSE vx_ui_sources CONFIGURE_DEPENDS ${VX_UI_DIR}/src/* ${VX_UI_DIR}/art/*)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/ui-dist.stamp
-  COMMAND sh -c "[ node_modules/.installed -nt package-lock.json ] || { npm ci --no-audit --no-fund --loglevel=error && touch node_modules/.installed; }"
-  COMMAND ${VX_NPM} run build --silent -- --outDir ${VX_UI_DIST} --emptyOutDir --logLevel warn
-  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/ui-dist.stamp
-  WORKING_DIRECTORY ${VX_UI_DIR}
-  DEPENDS ${vx_ui_sources} ${VX_UI_DIR}/index.html ${VX_UI_DIR}/package.json
-          ${VX_UI_DIR}/package-lock.json ${VX_UI_DIR}/vite.config.ts ${VX_UI_DIR}/tsconfig.json
-  COMMENT "Building the page with Vite"
-  VERBATIM)
+include(${PROJECT_SOURCE_DIR}/cmake/page_build.cmake)
 set(vx_embed_tool ${PROJECT_BINARY_DIR}/host-tools/embed_assets)
 set(vx_embed_sources ${PROJECT_SOURCE_DIR}/src/webview/embed/embed_assets.cpp ${PROJECT_SOURCE_DIR}/src/webview/asset_hash.cpp)
 add_custom_command(
