@@ -28,7 +28,7 @@ set_tests_properties(webview2_runtime PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONM
 file(GLOB vx_webview_windows_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/webview/windows/*.cpp)
 add_executable(test_webview_windows ${vx_webview_windows_test_sources})
 target_link_libraries(test_webview_windows PRIVATE vx_webview vx_test_support GTest::gmock_main)
-vx_precompile(test_webview_windows <gtest/gtest.h>)
+vx_precompile(test_webview_windows <gtest/gtest.h> <nlohmann/json.hpp>)
 # The loader and the page table need no display; the host makes windows, so
 # its tests run under a display of their own, beside the others.
 add_test(NAME webview_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_webview_windows>
