@@ -560,9 +560,12 @@ WebView* view_at(int index)
 
 extern "C" {
 
+// Named as the runtime's client library names it.
+// NOLINTBEGIN(readability-identifier-naming)
 __declspec(dllexport) HRESULT STDMETHODCALLTYPE
 CreateWebViewEnvironmentWithOptionsInternal(int, int kind, LPCWSTR user_data_folder, IUnknown* options,
                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+// NOLINTEND(readability-identifier-naming)
 {
     if (!handler)
         return E_POINTER;
