@@ -346,6 +346,56 @@ TEST(Host, EventsReachEveryWindowAndThePageStaysOnItsOrigin)
     EXPECT_EQ(code, 7);
 }
 
+TEST(Host, WindowsKeepTheirSizeRulesAndAskBeforeClosing)
+{
+    Standin& s = standin();
+    const std::size_t main = s.state()->views.size();
+    App app(context({window("main")}));
+    std::vector<std::string> events;
+    bool keep = true;
+    app.set_window_event_handler([&](std::string_view label, vx::WindowEvent& event) {
+        if (event.kind == vx::WindowEventKind::close_requested) {
+            events.push_back(std::string(label) + " close");
+            event.prevent_close = keep;
+        }
+    });
+    int code = run(app,
+                   {{[&] { return shown(main); },
+                     [&] {
+                         HWND frame = s.view(main).parent;
+                         wchar_t title[64] = {};
+                         GetWindowTextW(frame, title, 64);
+                         EXPECT_STREQ(title, L"Vornelix");
+                         // Never smaller than the minimum; the web view
+                         // fills what there is.
+                         SetWindowPos(frame, nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+                         RECT client;
+                         GetClientRect(frame, &client);
+                         const int dpi = static_cast<int>(GetDpiForWindow(frame));
+                         EXPECT_GE(client.right, MulDiv(320, dpi, 96));
+                         EXPECT_GE(client.bottom, MulDiv(240, dpi, 96));
+                         EXPECT_TRUE(EqualRect(&client, &s.view(main).bounds));
+
+                         app.hide_window("main");
+                         EXPECT_EQ(app.is_visible("main"), false);
+                         EXPECT_FALSE(s.view(main).visible);
+                         app.show_window("main");
+                         EXPECT_EQ(app.is_visible("main"), true);
+                         EXPECT_TRUE(s.view(main).visible);
+                         EXPECT_EQ(app.is_visible("nowhere"), std::nullopt);
+
+                         // Kept when the handler says so, gone otherwise.
+                         SendMessageW(frame, WM_CLOSE, 0, 0);
+                         EXPECT_TRUE(app.has_window("main"));
+                         keep = false;
+                         SendMessageW(frame, WM_CLOSE, 0, 0);
+                         EXPECT_FALSE(app.has_window("main"));
+                         EXPECT_TRUE(s.view(main).closed);
+                         EXPECT_EQ(events, (std::vector<std::string>{"main close", "main close"}));
+                     }}});
+    EXPECT_EQ(code, 0);
+}
+
 TEST(Host, AnEnvironmentTheRuntimeCannotMakeEndsTheStartWithTheMessage)
 {
     Standin& s = standin();
