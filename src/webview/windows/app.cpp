@@ -626,8 +626,9 @@ void App::Impl::window_gone(WindowRecord* record)
 
 App::App(AppContext context) : context_(std::move(context)), impl_(std::make_unique<Impl>(*this))
 {
-    mark_main_thread();
+    // Before the first window of the process, the main thread's own included.
     become_dpi_aware();
+    mark_main_thread();
     register_window_class();
 }
 
