@@ -3,32 +3,7 @@
 #include <array>
 #include <utility>
 
-#include <brotli/decode.h>
-
 namespace vx {
-
-std::optional<std::string> brotli_decompress(std::span<const unsigned char> stored)
-{
-    BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-    if (!state)
-        return std::nullopt;
-    std::string out;
-    std::array<unsigned char, 64 * 1024> chunk;
-    const unsigned char* next_in = stored.data();
-    std::size_t avail_in = stored.size();
-    BrotliDecoderResult result;
-    do {
-        unsigned char* next_out = chunk.data();
-        std::size_t avail_out = chunk.size();
-        result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - avail_out);
-    } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-    BrotliDecoderDestroyInstance(state);
-    // Truncated or corrupt input: nothing of the partial output is kept.
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0)
-        return std::nullopt;
-    return out;
-}
 
 std::optional<std::string> AssetTable::get(std::string_view key) const
 {
@@ -39,7 +14,7 @@ std::optional<std::string> AssetTable::get(std::string_view key) const
     const AssetEntry& entry = entries[displaced_slot(h, d, static_cast<std::uint32_t>(entries.size()))];
     if (entry.key != key)
         return std::nullopt;
-    return brotli_decompress(entry.stored);
+    return decompress_asset(entry.stored);
 }
 
 std::vector<std::string_view> AssetTable::keys() const

@@ -1,6 +1,8 @@
 #pragma once
-// The page's files, stored brotli-compressed inside the executable and
-// served to the windows from the program's own address scheme.
+// The page's files, stored compressed inside the executable and served to
+// the windows from the program's own address scheme. The Linux build stores
+// them with brotli; the Windows build, for which Debian has no brotli, with
+// zlib (same table, keys, hashes and lookup).
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +17,7 @@ namespace vx {
 
 struct AssetEntry {
     std::string_view key;                  // absolute path in the page, "/index.html"
-    std::span<const unsigned char> stored; // brotli-compressed bytes
+    std::span<const unsigned char> stored; // compressed bytes (brotli; zlib on Windows)
 };
 
 struct AssetTable {
@@ -46,7 +48,8 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
 
 std::string_view content_type_for(std::string_view path);
 
-// Brotli helpers for the table and its build tool.
-std::optional<std::string> brotli_decompress(std::span<const unsigned char> stored);
+// The stored bytes of an entry decompressed with this build's codec; none
+// when they are truncated or corrupt (nothing partial is kept).
+std::optional<std::string> decompress_asset(std::span<const unsigned char> stored);
 
 } // namespace vx

@@ -5,7 +5,9 @@ namespace vx {
 const std::string_view kBridgeScript = R"JS((function () {
   "use strict";
   if (window.__VX__) return;
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vx;
+  // WebKitGTK's script message handler, or WebView2's message channel.
+  var channel = (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vx)
+    || (window.chrome && window.chrome.webview);
   var pending = new Map();
   var listeners = new Map();
   var nextCall = 1;

@@ -7,11 +7,15 @@
 
 namespace vx {
 
-std::filesystem::path roaming_app_data_folder()
+namespace {
+
+// The folder an environment variable names when it holds an absolute path,
+// else the known folder.
+std::filesystem::path user_folder(const wchar_t* variable, REFKNOWNFOLDERID known_folder)
 {
-    if (DWORD size = GetEnvironmentVariableW(L"APPDATA", nullptr, 0); size > 1) {
+    if (DWORD size = GetEnvironmentVariableW(variable, nullptr, 0); size > 1) {
         std::wstring value(size, L'\0');
-        DWORD length = GetEnvironmentVariableW(L"APPDATA", value.data(), size);
+        DWORD length = GetEnvironmentVariableW(variable, value.data(), size);
         value.resize(length < size ? length : 0);
         std::filesystem::path path(value);
         if (path.is_absolute())
@@ -19,10 +23,22 @@ std::filesystem::path roaming_app_data_folder()
     }
     wchar_t* known = nullptr;
     std::filesystem::path folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known)))
+    if (SUCCEEDED(SHGetKnownFolderPath(known_folder, 0, nullptr, &known)))
         folder = known;
     CoTaskMemFree(known);
     return folder;
+}
+
+} // namespace
+
+std::filesystem::path roaming_app_data_folder()
+{
+    return user_folder(L"APPDATA", FOLDERID_RoamingAppData);
+}
+
+std::filesystem::path local_app_data_folder()
+{
+    return user_folder(L"LOCALAPPDATA", FOLDERID_LocalAppData);
 }
 
 } // namespace vx

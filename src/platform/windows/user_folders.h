@@ -9,5 +9,8 @@ namespace vx {
 // absolute path, else the known folder RoamingAppData. Empty when neither
 // is known.
 std::filesystem::path roaming_app_data_folder();
+// The per-user local application data folder, found the same way from
+// %LOCALAPPDATA% and the known folder LocalAppData.
+std::filesystem::path local_app_data_folder();
 
 } // namespace vx

@@ -1,8 +1,9 @@
 // Build tool: turns the page's build output into the embedded asset table
-// (a C++ source with brotli-compressed files and the perfect-hash lookup
-// data), or one file into a byte array.
+// (a C++ source with compressed files and the perfect-hash lookup data), or
+// one file into a byte array. The files are compressed with brotli, or with
+// zlib for the Windows build.
 //
-//   embed_assets assets DIST_DIR OUT.cpp
+//   embed_assets assets DIST_DIR OUT.cpp [zlib]
 //   embed_assets blob NAME FILE OUT.cpp
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include <brotli/encode.h>
 #include <glib.h>
+#include <zlib.h>
 
 #include "webview/asset_hash.h"
 
@@ -30,8 +32,24 @@ std::string read_file(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string compress(const std::string& bytes)
+enum class Codec { brotli, zlib };
+
+std::string compress_zlib(const std::string& bytes)
 {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+std::string compress(const std::string& bytes, Codec codec)
+{
+    if (codec == Codec::zlib)
+        return compress_zlib(bytes);
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
     std::size_t size = out.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
@@ -86,7 +104,7 @@ int write_if_changed(const fs::path& path, const std::string& text)
     return 0;
 }
 
-int make_assets(const fs::path& dist, const fs::path& out_path)
+int make_assets(const fs::path& dist, const fs::path& out_path, Codec codec)
 {
     std::vector<std::string> keys;
     std::error_code ec;
@@ -118,7 +136,7 @@ int make_assets(const fs::path& dist, const fs::path& out_path)
         std::string bytes = read_file(dist / keys[i].substr(1));
         if (hash_text.empty() && keys[i].ends_with(".js"))
             hash_text = script_hash(bytes);
-        std::string stored = compress(bytes);
+        std::string stored = compress(bytes, codec);
         if (stored.empty()) {
             std::fprintf(stderr, "embed_assets: cannot compress %s\n", keys[i].c_str());
             return 1;
@@ -159,9 +177,11 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "assets")
-        return make_assets(args[1], args[2]);
+        return make_assets(args[1], args[2], Codec::brotli);
+    if (args.size() == 4 && args[0] == "assets" && args[3] == "zlib")
+        return make_assets(args[1], args[2], Codec::zlib);
     if (args.size() == 4 && args[0] == "blob")
         return make_blob(args[1], args[2], args[3]);
-    std::fprintf(stderr, "usage: embed_assets assets DIST OUT.cpp | blob NAME FILE OUT.cpp\n");
+    std::fprintf(stderr, "usage: embed_assets assets DIST OUT.cpp [zlib] | blob NAME FILE OUT.cpp\n");
     return 2;
 }

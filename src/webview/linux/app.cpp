@@ -17,6 +17,7 @@
 #include "webview/linux/page_scheme.h"
 #include "webview/linux/plugin_commands.h"
 #include "webview/main_thread.h"
+#include "webview/page_calls.h"
 #include "webview/plugins.h"
 #include "webview/updater/plugin.h"
 #include "webview/updater/updater.h"
@@ -89,10 +90,7 @@ struct App::Impl {
         WindowRecord* record = find(label, serial);
         if (!record)
             return;
-        std::string text = result ? dump_compact(*result) : dump_compact(OrderedJson(result.error()));
-        std::string script = "window.__VX__&&window.__VX__.settle(" + std::to_string(id) + ","
-            + (result ? "true" : "false") + "," + dump_compact(OrderedJson(text)) + ")";
-        evaluate(*record, script);
+        evaluate(*record, settle_script(id, result));
     }
 
     void reply_later(std::string label, std::uint64_t serial, std::int64_t id, CommandResult result)
@@ -296,23 +294,16 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
     WindowRecord* record = find(label, serial);
     if (!record)
         return;
-    auto message = parse_json_strict(text);
-    if (!message || !message->is_object() || !message->contains("id") || !(*message)["id"].is_number_integer())
+    std::optional<PageCall> page_call = read_page_call(text);
+    if (!page_call)
         return; // not ours: no id to answer
-    const std::int64_t id = (*message)["id"].get<std::int64_t>();
-    const Json* cmd = message->contains("cmd") ? &(*message)["cmd"] : nullptr;
-    const Json* args = message->contains("args") ? &(*message)["args"] : nullptr;
-    if (!cmd || !cmd->is_string()) {
-        settle(label, serial, id, std::unexpected("invalid command message"));
+    const std::int64_t id = page_call->id;
+    if (page_call->refusal) {
+        settle(label, serial, id, std::unexpected(*page_call->refusal));
         return;
     }
-    const std::string name = cmd->get<std::string>();
-    static const Json empty = Json::object();
-    if (args && !args->is_object()) {
-        settle(label, serial, id, std::unexpected("invalid args for command " + name + ": expected an object"));
-        return;
-    }
-    const Json& arguments = args ? *args : empty;
+    const std::string& name = page_call->name;
+    const Json& arguments = page_call->args;
 
     if (name.starts_with("plugin:")) {
         if (auto allowed = check_plugin_command(name, label, true); !allowed) {
@@ -463,8 +454,7 @@ void App::exit(int code)
 
 void App::emit(std::string_view event, const OrderedJson& payload)
 {
-    std::string script = "window.__VX__&&window.__VX__.dispatch(" + dump_compact(OrderedJson(std::string(event))) + ","
-        + dump_compact(OrderedJson(dump_compact(payload))) + ")";
+    std::string script = dispatch_script(event, payload);
     post_to_main([this, script = std::move(script), alive = impl_->alive] {
         if (!alive->load())
             return;
