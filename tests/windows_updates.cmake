@@ -1,0 +1,31 @@
+# The Windows build's updates under wine: libsodium's own tests on the
+# library the build made, and the updater's signature check on signatures
+# made by minisign. Included from tests/CMakeLists.txt.
+
+foreach(name ${VX_SODIUM_TESTS})
+  add_test(NAME libsodium_${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${VX_SODIUM_BUILD}/test/default/${name}.exe)
+  # Each program compares its output with the expected one from the
+  # source and writes its own beside it.
+  set_tests_properties(libsodium_${name} PROPERTIES WORKING_DIRECTORY ${VX_SODIUM_BUILD}/test/default
+                       ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix LABELS libsodium)
+endforeach()
+
+set(vx_signatures ${CMAKE_CURRENT_BINARY_DIR}/updater-signatures)
+add_custom_command(OUTPUT ${vx_signatures}/key1/prehashed.minisig
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh ${vx_signatures}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh
+  COMMENT "Signing the updater tests' file with minisign" VERBATIM)
+add_custom_target(updater_signatures DEPENDS ${vx_signatures}/key1/prehashed.minisig)
+
+add_executable(test_updater_windows
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/feed_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/minisign_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/version_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/signing.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/signing_key.cpp)
+target_link_libraries(test_updater_windows PRIVATE vx_updater vx_sodium vx_test_support GTest::gmock_main)
+target_include_directories(test_updater_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+vx_precompile(test_updater_windows <gtest/gtest.h>)
+# wine sees the build machine's root as the drive Z:.
+target_compile_definitions(test_updater_windows PRIVATE VX_SIGNATURES="Z:${vx_signatures}")
+add_dependencies(test_updater_windows updater_signatures)
+add_test(NAME updater_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_updater_windows>)
+set_tests_properties(updater_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
