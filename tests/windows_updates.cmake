@@ -29,3 +29,21 @@ target_compile_definitions(test_updater_windows PRIVATE VX_SIGNATURES="Z:${vx_si
 add_dependencies(test_updater_windows updater_signatures)
 add_test(NAME updater_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_updater_windows>)
 set_tests_properties(updater_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+
+# The installer in a wine prefix of its own (it writes to the user's
+# registry and folders, which other tests read), and an installer of the
+# stand-in, which logs its starts, for the update over a running program.
+set(vx_installer_prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-wine-prefix)
+set(vx_standin_installer ${CMAKE_CURRENT_BINARY_DIR}/installer-test/standin-setup.exe)
+vx_windows_installer(standin_installer OUTPUT ${vx_standin_installer} PROGRAM $<TARGET_FILE:vx_standin>
+                     VERSION ${PROJECT_VERSION} DEPENDS vx_standin)
+add_executable(test_installer ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/installer_test.cpp)
+target_link_libraries(test_installer PRIVATE GTest::gtest_main version ole32 uuid shell32 advapi32)
+add_dependencies(test_installer installer standin_installer)
+target_compile_definitions(test_installer PRIVATE VX_INSTALLER="${VX_INSTALLER}" VX_PROGRAM="${VX_INSTALLED_PROGRAM}"
+                           VX_STANDIN_INSTALLER="${vx_standin_installer}" VX_VERSION="${PROJECT_VERSION}")
+add_test(NAME installer_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_installer_prefix})
+set_tests_properties(installer_prefix PROPERTIES FIXTURES_SETUP installer_prefix TIMEOUT 300)
+add_test(NAME installer COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_installer>)
+set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer_prefix TIMEOUT 300 ENVIRONMENT
+                     "${VX_TEST_ENVIRONMENT};WINEPREFIX=${vx_installer_prefix};WINEDLLOVERRIDES=mscoree,mshtml=")
