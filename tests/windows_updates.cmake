@@ -31,19 +31,22 @@ add_test(NAME updater_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_
 set_tests_properties(updater_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
 
 # The installer in a wine prefix of its own (it writes to the user's
-# registry and folders, which other tests read), and an installer of the
-# stand-in, which logs its starts, for the update over a running program.
+# registry and folders, which other tests read), on a virtual display for
+# the windows it closes; and an installer of a test program that logs its
+# starts and closes, for the update over a running program.
 set(vx_installer_prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-wine-prefix)
-set(vx_standin_installer ${CMAKE_CURRENT_BINARY_DIR}/installer-test/standin-setup.exe)
-vx_windows_installer(standin_installer OUTPUT ${vx_standin_installer} PROGRAM $<TARGET_FILE:vx_standin>
-                     VERSION ${PROJECT_VERSION} DEPENDS vx_standin)
+add_executable(vx_closable_program WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/closable_program.cpp)
+target_link_options(vx_closable_program PRIVATE -municode -static)
+set(vx_test_program_installer ${CMAKE_CURRENT_BINARY_DIR}/installer-test/test-program-setup.exe)
+vx_windows_installer(test_program_installer OUTPUT ${vx_test_program_installer}
+                     PROGRAM $<TARGET_FILE:vx_closable_program> VERSION ${PROJECT_VERSION} DEPENDS vx_closable_program)
 add_executable(test_installer ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/installer_test.cpp)
 target_link_libraries(test_installer PRIVATE GTest::gtest_main version ole32 uuid shell32 advapi32)
-add_dependencies(test_installer installer standin_installer)
+add_dependencies(test_installer installer test_program_installer)
 target_compile_definitions(test_installer PRIVATE VX_INSTALLER="${VX_INSTALLER}" VX_PROGRAM="${VX_INSTALLED_PROGRAM}"
-                           VX_STANDIN_INSTALLER="${vx_standin_installer}" VX_VERSION="${PROJECT_VERSION}")
+                           VX_TEST_PROGRAM_INSTALLER="${vx_test_program_installer}" VX_VERSION="${PROJECT_VERSION}")
 add_test(NAME installer_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_installer_prefix})
 set_tests_properties(installer_prefix PROPERTIES FIXTURES_SETUP installer_prefix TIMEOUT 300)
-add_test(NAME installer COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_installer>)
+add_test(NAME installer COMMAND xvfb-run -a ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_installer>)
 set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer_prefix TIMEOUT 300 ENVIRONMENT
                      "${VX_TEST_ENVIRONMENT};WINEPREFIX=${vx_installer_prefix};WINEDLLOVERRIDES=mscoree,mshtml=")

@@ -192,15 +192,38 @@ std::wstring shortcut_target(const fs::path& link)
     return target;
 }
 
-// The lines of the stand-in's start log: each start's process id first.
-std::vector<DWORD> standin_starts(const fs::path& log)
+// The test program's log: each start and each close it was asked for, by
+// process id, in order.
+struct LogLine {
+    DWORD id = 0;
+    std::string what; // "started" or "closed"
+};
+
+std::vector<LogLine> read_log(const fs::path& log)
+{
+    std::vector<LogLine> lines;
+    std::istringstream text(read_all(log));
+    for (std::string line; std::getline(text, line);)
+        if (auto space = line.find(' '); space != std::string::npos)
+            lines.push_back({static_cast<DWORD>(std::stoul(line.substr(0, space))), line.substr(space + 1)});
+    return lines;
+}
+
+std::vector<DWORD> starts(const fs::path& log)
 {
     std::vector<DWORD> ids;
-    std::istringstream lines(read_all(log));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '=')
-            ids.push_back(static_cast<DWORD>(std::stoul(line)));
+    for (const LogLine& line : read_log(log))
+        if (line.what == "started")
+            ids.push_back(line.id);
     return ids;
+}
+
+bool closed_when_asked(const fs::path& log, DWORD id)
+{
+    for (const LogLine& line : read_log(log))
+        if (line.id == id && line.what == "closed")
+            return true;
+    return false;
 }
 
 bool running(DWORD id)
@@ -240,7 +263,7 @@ protected:
         // Stand-ins the test started, or the installer did, are ended even
         // when the test failed: a program left running would keep the test
         // runner waiting on its output.
-        for (DWORD id : standin_starts(log_))
+        for (DWORD id : starts(log_))
             end_process(id);
         std::error_code ec;
         fs::remove(log_, ec);
@@ -248,7 +271,7 @@ protected:
     }
 
     const fs::path installer_ = build_path(VX_INSTALLER);
-    // Each stand-in's start, in the order they started.
+    // The test program's starts and closes.
     const fs::path log_
         = fs::temp_directory_path() / ("vx-installer-" + std::to_string(GetCurrentProcessId()) + ".log");
 };
@@ -296,44 +319,49 @@ TEST_F(Installer, InstallsForTheUserAndItsUninstallerLeavesOnlyTheData)
     EXPECT_EQ(read_all(data_dir() / "settings.json"), settings) << "the user's data stay";
 }
 
-// The stand-in plays the installed program: started, it logs its start and
-// runs until it is ended. It has no window to be asked through, so the
-// installer ends it after its wait.
-TEST_F(Installer, AnUpdateEndsTheRunningProgramAndStartsItsNewVersion)
+// A test program plays the installed one. With its window it is asked to
+// close and closes; without one it can only be ended, after the installer's
+// wait. Either way the installer then starts the new version, and a copy of
+// the program in another folder is not the installed one and keeps running.
+TEST_F(Installer, AnUpdateClosesTheRunningProgramAndStartsItsNewVersion)
 {
-    const fs::path standin_installer = build_path(VX_STANDIN_INSTALLER);
-    const fs::path& log = log_;
-    SetEnvironmentVariableW(L"VX_STANDIN_LOG", log.c_str());
+    const fs::path test_installer = build_path(VX_TEST_PROGRAM_INSTALLER);
+    SetEnvironmentVariableW(L"VX_STANDIN_LOG", log_.c_str());
     write_file(data_dir() / "settings.json", "{}");
-
-    ASSERT_EQ(run(standin_installer, L"/S"), 0u);
+    ASSERT_EQ(run(test_installer, L"/S"), 0u);
     const fs::path exe = install_dir() / "vornelix.exe";
-    Started old_version = start(exe, L"");
-    ASSERT_TRUE(old_version.process);
-    ASSERT_TRUE(wait_until([&] { return standin_starts(log).size() == 1; }, std::chrono::seconds(30)));
-
-    // A copy of the program in another folder is not the installed one.
     const fs::path other
         = fs::temp_directory_path() / ("vx-other-" + std::to_string(GetCurrentProcessId())) / "vornelix.exe";
     fs::create_directories(other.parent_path());
-    fs::copy_file(exe, other);
-    Started other_copy = start(other, L"");
-    ASSERT_TRUE(other_copy.process);
-    ASSERT_TRUE(wait_until([&] { return standin_starts(log).size() == 2; }, std::chrono::seconds(30)));
+    fs::copy_file(exe, other, fs::copy_options::overwrite_existing);
 
-    ASSERT_EQ(run(standin_installer, L"/S /P"), 0u);
-    EXPECT_EQ(WaitForSingleObject(old_version.process, 0), WAIT_OBJECT_0) << "the old version still runs";
-    EXPECT_TRUE(running(other_copy.id)) << "a copy in another folder was ended";
-    ASSERT_TRUE(wait_until([&] { return standin_starts(log).size() == 3; }, std::chrono::seconds(30)))
-        << "the new version was not started";
-    const DWORD new_version = standin_starts(log).back();
-    EXPECT_TRUE(running(new_version));
-    EXPECT_EQ(read_all(data_dir() / "settings.json"), "{}");
+    struct Case {
+        const wchar_t* args;
+        bool asked;
+    };
+    for (const Case& c : {Case{L"", true}, Case{L"--no-window", false}}) {
+        SCOPED_TRACE(fs::path(c.args).string());
+        const std::size_t before = starts(log_).size();
+        Started old_version = start(exe, c.args);
+        Started other_copy = start(other, L"--no-window");
+        ASSERT_TRUE(old_version.process && other_copy.process);
+        ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 2; }, std::chrono::seconds(30)));
 
-    end_process(new_version);
-    end_process(other_copy.id);
-    CloseHandle(old_version.process);
-    CloseHandle(other_copy.process);
+        ASSERT_EQ(run(test_installer, L"/S /P"), 0u);
+        EXPECT_EQ(WaitForSingleObject(old_version.process, 0), WAIT_OBJECT_0) << "the old version still runs";
+        EXPECT_EQ(closed_when_asked(log_, old_version.id), c.asked);
+        EXPECT_TRUE(running(other_copy.id)) << "a copy in another folder was ended";
+        ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 3; }, std::chrono::seconds(30)))
+            << "the new version was not started";
+        const DWORD new_version = starts(log_).back();
+        EXPECT_TRUE(running(new_version));
+        EXPECT_EQ(read_all(data_dir() / "settings.json"), "{}");
+
+        end_process(new_version);
+        end_process(other_copy.id);
+        CloseHandle(old_version.process);
+        CloseHandle(other_copy.process);
+    }
     EXPECT_TRUE(uninstall());
     std::error_code ec;
     fs::remove_all(other.parent_path(), ec);
