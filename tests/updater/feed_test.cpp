@@ -19,7 +19,11 @@ TEST(UpdaterFeed, ReadsThePlatformsRelease)
     EXPECT_EQ(release->url, "https://example.com/vornelix_0.4.0_amd64.deb");
     EXPECT_EQ(release->signature, "sig");
     EXPECT_EQ(parse_feed(kGood, "windows-x86_64")->signature, "wsig");
+#if defined(_WIN32)
+    EXPECT_EQ(current_platform(), "windows-x86_64");
+#else
     EXPECT_EQ(current_platform(), "linux-x86_64");
+#endif
 }
 
 TEST(UpdaterFeed, NotesAndDateMayBeMissing)

@@ -1,6 +1,8 @@
 #pragma once
 // Key pairs and signatures made by Debian's minisign for the updater's
-// tests, in a temporary folder that lives as long as the key.
+// tests: on Linux made when asked, in a temporary folder that lives as long
+// as the key; under wine, where minisign does not run, made by the build
+// ahead of the tests (updater/windows/make_signatures.sh).
 
 #include <filesystem>
 #include <string>

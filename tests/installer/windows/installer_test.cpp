@@ -1,0 +1,370 @@
+// The Windows installer under wine, in a prefix of its own: a silent
+// install for the user, the files, shortcut and entry it makes, the
+// uninstaller that takes them away again but leaves the user's data, and an
+// update over a running program.
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* kUninstallKey
+    = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.sarn.quintarello";
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+fs::path known_folder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    fs::path out;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
+        out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+fs::path install_dir()
+{
+    return known_folder(FOLDERID_LocalAppData) / "Programs" / "Vornelix";
+}
+
+fs::path shortcut()
+{
+    return known_folder(FOLDERID_Programs) / "Vornelix.lnk";
+}
+
+fs::path data_dir()
+{
+    return known_folder(FOLDERID_RoamingAppData) / "com.sarn.quintarello";
+}
+
+// A path of the build machine as this program sees it (wine maps "/" to Z:).
+fs::path build_path(const char* unix_path)
+{
+    return fs::path(std::string("Z:") + unix_path);
+}
+
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::optional<std::wstring> registry_string(const wchar_t* key, const wchar_t* name)
+{
+    wchar_t value[2048];
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(value);
+}
+
+bool registry_key_exists(const wchar_t* key)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+void set_run_value(const std::wstring& command)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Vornelix", REG_SZ, command.c_str(),
+                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+}
+
+struct Started {
+    HANDLE process = nullptr;
+    DWORD id = 0;
+};
+
+Started start(const fs::path& program, const std::wstring& args)
+{
+    std::wstring line = L"\"" + program.wstring() + L"\" " + args;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return {};
+    CloseHandle(info.hThread);
+    return {info.hProcess, info.dwProcessId};
+}
+
+// Runs `program` to its end; its exit code, or none when it could not start
+// or did not end within two minutes.
+std::optional<DWORD> run(const fs::path& program, const std::wstring& args)
+{
+    Started child = start(program, args);
+    if (!child.process)
+        return std::nullopt;
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(child.process, 120'000) == WAIT_OBJECT_0) {
+        DWORD exit_code = 0;
+        GetExitCodeProcess(child.process, &exit_code);
+        code = exit_code;
+    }
+    CloseHandle(child.process);
+    return code;
+}
+
+template <class Done>
+bool wait_until(Done done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+// The uninstaller runs a copy of itself from the temporary folder and ends
+// at once; the copy's work is done when the program folder is gone.
+bool uninstall()
+{
+    if (run(install_dir() / "uninstall.exe", L"/S") != 0u)
+        return false;
+    return wait_until([] { return !fs::exists(install_dir()); }, std::chrono::seconds(60));
+}
+
+// The version in the file's version resource: the numbers and the text.
+std::pair<std::string, std::string> file_version(const fs::path& file)
+{
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !GetFileVersionInfoW(file.c_str(), 0, size, block.data()))
+        return {};
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    std::string numbers;
+    if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+        numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS))
+            + "." + std::to_string(HIWORD(fixed->dwFileVersionLS)) + "."
+            + std::to_string(LOWORD(fixed->dwFileVersionLS));
+    wchar_t* text = nullptr;
+    std::string product;
+    if (VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\ProductVersion", reinterpret_cast<void**>(&text),
+                       &length)
+        && text)
+        product = fs::path(text).string();
+    return {numbers, product};
+}
+
+std::wstring shortcut_target(const fs::path& link)
+{
+    std::wstring target;
+    IShellLinkW* shell_link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shell_link))))
+        return target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shell_link->QueryInterface(IID_PPV_ARGS(&file)))) {
+        wchar_t path[MAX_PATH] = L"";
+        if (SUCCEEDED(file->Load(link.c_str(), STGM_READ))
+            && SUCCEEDED(shell_link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+            target = path;
+        file->Release();
+    }
+    shell_link->Release();
+    return target;
+}
+
+// The test program's log: each start and each close it was asked for, by
+// process id, in order.
+struct LogLine {
+    DWORD id = 0;
+    std::string what; // "started" or "closed"
+};
+
+std::vector<LogLine> read_log(const fs::path& log)
+{
+    std::vector<LogLine> lines;
+    std::istringstream text(read_all(log));
+    for (std::string line; std::getline(text, line);)
+        if (auto space = line.find(' '); space != std::string::npos)
+            lines.push_back({static_cast<DWORD>(std::stoul(line.substr(0, space))), line.substr(space + 1)});
+    return lines;
+}
+
+std::vector<DWORD> starts(const fs::path& log)
+{
+    std::vector<DWORD> ids;
+    for (const LogLine& line : read_log(log))
+        if (line.what == "started")
+            ids.push_back(line.id);
+    return ids;
+}
+
+bool closed_when_asked(const fs::path& log, DWORD id)
+{
+    for (const LogLine& line : read_log(log))
+        if (line.id == id && line.what == "closed")
+            return true;
+    return false;
+}
+
+bool running(DWORD id)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process)
+        return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+}
+
+void end_process(DWORD id)
+{
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
+
+class Installer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // Whatever an earlier run left in the prefix goes first.
+        std::error_code ec;
+        fs::remove_all(install_dir(), ec);
+        fs::remove(shortcut(), ec);
+        fs::remove_all(data_dir(), ec);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Vornelix");
+    }
+    void TearDown() override
+    {
+        // Stand-ins the test started, or the installer did, are ended even
+        // when the test failed: a program left running would keep the test
+        // runner waiting on its output.
+        for (DWORD id : starts(log_))
+            end_process(id);
+        std::error_code ec;
+        fs::remove(log_, ec);
+        CoUninitialize();
+    }
+
+    const fs::path installer_ = build_path(VX_INSTALLER);
+    // The test program's starts and closes.
+    const fs::path log_
+        = fs::temp_directory_path() / ("vx-installer-" + std::to_string(GetCurrentProcessId()) + ".log");
+};
+
+TEST_F(Installer, InstallsForTheUserAndItsUninstallerLeavesOnlyTheData)
+{
+    const std::string settings = R"({"language":"en"})";
+    write_file(data_dir() / "settings.json", settings);
+
+    ASSERT_EQ(run(installer_, L"/S"), 0u);
+
+    const fs::path dir = install_dir();
+    const fs::path exe = dir / "vornelix.exe";
+    EXPECT_EQ(read_all(exe), read_all(build_path(VX_PROGRAM))) << "the installed program is the built one";
+    EXPECT_TRUE(fs::exists(dir / "uninstall.exe"));
+    EXPECT_EQ(file_version(exe), std::make_pair(std::string(VX_VERSION) + ".0", std::string(VX_VERSION)));
+
+    ASSERT_TRUE(fs::exists(shortcut()));
+    EXPECT_EQ(fs::path(shortcut_target(shortcut())), exe);
+
+    const std::wstring version = fs::path(VX_VERSION).wstring();
+    struct Field {
+        const wchar_t* name;
+        std::wstring value;
+    };
+    const Field fields[] = {
+        {L"DisplayName", L"Vornelix"},
+        {L"DisplayVersion", version},
+        {L"Publisher", L"Sarn"},
+        {L"DisplayIcon", exe.wstring() + L",0"},
+        {L"InstallLocation", dir.wstring()},
+        {L"UninstallString", L"\"" + (dir / "uninstall.exe").wstring() + L"\""},
+        {L"QuietUninstallString", L"\"" + (dir / "uninstall.exe").wstring() + L"\" /S"},
+    };
+    for (const Field& field : fields)
+        EXPECT_EQ(registry_string(kUninstallKey, field.name), field.value) << fs::path(field.name).string();
+
+    // The program registered itself to start with Windows.
+    set_run_value(L"\"" + exe.wstring() + L"\" --minimized");
+
+    ASSERT_TRUE(uninstall()) << "the uninstaller did not remove the program folder";
+    EXPECT_FALSE(fs::exists(shortcut()));
+    EXPECT_FALSE(registry_key_exists(kUninstallKey));
+    EXPECT_EQ(registry_string(kRunKey, L"Vornelix"), std::nullopt);
+    EXPECT_EQ(read_all(data_dir() / "settings.json"), settings) << "the user's data stay";
+}
+
+// A test program plays the installed one. With its window it is asked to
+// close and closes; without one it can only be ended, after the installer's
+// wait. Either way the installer then starts the new version, and a copy of
+// the program in another folder is not the installed one and keeps running.
+TEST_F(Installer, AnUpdateClosesTheRunningProgramAndStartsItsNewVersion)
+{
+    const fs::path test_installer = build_path(VX_TEST_PROGRAM_INSTALLER);
+    SetEnvironmentVariableW(L"VX_STANDIN_LOG", log_.c_str());
+    write_file(data_dir() / "settings.json", "{}");
+    ASSERT_EQ(run(test_installer, L"/S"), 0u);
+    const fs::path exe = install_dir() / "vornelix.exe";
+    const fs::path other
+        = fs::temp_directory_path() / ("vx-other-" + std::to_string(GetCurrentProcessId())) / "vornelix.exe";
+    fs::create_directories(other.parent_path());
+    fs::copy_file(exe, other, fs::copy_options::overwrite_existing);
+
+    struct Case {
+        const wchar_t* args;
+        bool asked;
+    };
+    for (const Case& c : {Case{L"", true}, Case{L"--no-window", false}}) {
+        SCOPED_TRACE(fs::path(c.args).string());
+        const std::size_t before = starts(log_).size();
+        Started old_version = start(exe, c.args);
+        Started other_copy = start(other, L"--no-window");
+        ASSERT_TRUE(old_version.process && other_copy.process);
+        ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 2; }, std::chrono::seconds(30)));
+
+        ASSERT_EQ(run(test_installer, L"/S /P"), 0u);
+        EXPECT_EQ(WaitForSingleObject(old_version.process, 0), WAIT_OBJECT_0) << "the old version still runs";
+        EXPECT_EQ(closed_when_asked(log_, old_version.id), c.asked);
+        EXPECT_TRUE(running(other_copy.id)) << "a copy in another folder was ended";
+        ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 3; }, std::chrono::seconds(30)))
+            << "the new version was not started";
+        const DWORD new_version = starts(log_).back();
+        EXPECT_TRUE(running(new_version));
+        EXPECT_EQ(read_all(data_dir() / "settings.json"), "{}");
+
+        end_process(new_version);
+        end_process(other_copy.id);
+        CloseHandle(old_version.process);
+        CloseHandle(other_copy.process);
+    }
+    EXPECT_TRUE(uninstall());
+    std::error_code ec;
+    fs::remove_all(other.parent_path(), ec);
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+# The Windows build's updates under wine: libsodium's own tests on the
+# library the build made, and the updater's signature check on signatures
+# made by minisign. Included from tests/CMakeLists.txt.
+
+foreach(name ${VX_SODIUM_TESTS})
+  add_test(NAME libsodium_${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${VX_SODIUM_BUILD}/test/default/${name}.exe)
+  # Each program compares its output with the expected one from the
+  # source and writes its own beside it.
+  set_tests_properties(libsodium_${name} PROPERTIES WORKING_DIRECTORY ${VX_SODIUM_BUILD}/test/default
+                       ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix LABELS libsodium)
+endforeach()
+
+set(vx_signatures ${CMAKE_CURRENT_BINARY_DIR}/updater-signatures)
+add_custom_command(OUTPUT ${vx_signatures}/key1/prehashed.minisig
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh ${vx_signatures}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh
+  COMMENT "Signing the updater tests' file with minisign" VERBATIM)
+add_custom_target(updater_signatures DEPENDS ${vx_signatures}/key1/prehashed.minisig)
+
+add_executable(test_updater_windows
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/feed_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/minisign_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/version_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/signing.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/signing_key.cpp)
+target_link_libraries(test_updater_windows PRIVATE vx_updater vx_sodium vx_test_support GTest::gmock_main)
+target_include_directories(test_updater_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+vx_precompile(test_updater_windows <gtest/gtest.h>)
+# wine sees the build machine's root as the drive Z:.
+target_compile_definitions(test_updater_windows PRIVATE VX_SIGNATURES="Z:${vx_signatures}")
+add_dependencies(test_updater_windows updater_signatures)
+add_test(NAME updater_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_updater_windows>)
+set_tests_properties(updater_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+
+# The installer in a wine prefix of its own (it writes to the user's
+# registry and folders, which other tests read), on a virtual display for
+# the windows it closes; and an installer of a test program that logs its
+# starts and closes, for the update over a running program.
+set(vx_installer_prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-wine-prefix)
+add_executable(vx_closable_program WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/closable_program.cpp)
+target_link_options(vx_closable_program PRIVATE -municode -static)
+set(vx_test_program_installer ${CMAKE_CURRENT_BINARY_DIR}/installer-test/test-program-setup.exe)
+vx_windows_installer(test_program_installer OUTPUT ${vx_test_program_installer}
+                     PROGRAM $<TARGET_FILE:vx_closable_program> VERSION ${PROJECT_VERSION} DEPENDS vx_closable_program)
+add_executable(test_installer ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/installer_test.cpp)
+target_link_libraries(test_installer PRIVATE GTest::gtest_main version ole32 uuid shell32 advapi32)
+add_dependencies(test_installer installer test_program_installer)
+target_compile_definitions(test_installer PRIVATE VX_INSTALLER="${VX_INSTALLER}" VX_PROGRAM="${VX_INSTALLED_PROGRAM}"
+                           VX_TEST_PROGRAM_INSTALLER="${vx_test_program_installer}" VX_VERSION="${PROJECT_VERSION}")
+add_test(NAME installer_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_installer_prefix})
+set_tests_properties(installer_prefix PROPERTIES FIXTURES_SETUP installer_prefix TIMEOUT 300)
+add_test(NAME installer COMMAND xvfb-run -a ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_installer>)
+set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer_prefix TIMEOUT 300 ENVIRONMENT
+                     "${VX_TEST_ENVIRONMENT};WINEPREFIX=${vx_installer_prefix};WINEDLLOVERRIDES=mscoree,mshtml=")
