@@ -15,15 +15,23 @@ foreach(library vx_standin_runtime vx_no_export_runtime)
   target_link_options(${library} PRIVATE -static)
 endforeach()
 
-# The stand-in in a runtime folder of its own, registered for the tests'
+# The host's tests make windows, so they run in a wine prefix of their own:
+# a prefix's desktop belongs to the display of the first program that made
+# one, and the other Windows tests run beside them without a display.
+set(vx_webview_prefix ${CMAKE_CURRENT_BINARY_DIR}/webview-wine-prefix)
+set(vx_webview_environment "${VX_TEST_ENVIRONMENT};WINEPREFIX=${vx_webview_prefix}")
+add_test(NAME webview_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_webview_prefix})
+set_tests_properties(webview_prefix PROPERTIES FIXTURES_SETUP webview_prefix TIMEOUT 300)
+
+# The stand-in in a runtime folder of its own, registered for the host's
 # wine prefix as the installed runtime is, before any test that needs it.
 set(vx_standin_runtime_folder ${CMAKE_CURRENT_BINARY_DIR}/webview2-runtime/120.0.6099.71)
 add_custom_command(TARGET vx_standin_runtime POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vx_standin_runtime>
           ${vx_standin_runtime_folder}/EBWebView/x64/EmbeddedBrowserWebView.dll)
 add_test(NAME webview2_runtime COMMAND sh ${vx_standin_runtime_dir}/register_standin.sh ${vx_standin_runtime_folder})
-set_tests_properties(webview2_runtime PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_SETUP webview2_runtime
-                     FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(webview2_runtime PROPERTIES ENVIRONMENT "${vx_webview_environment}" FIXTURES_SETUP webview2_runtime
+                     FIXTURES_REQUIRED webview_prefix)
 
 file(GLOB vx_webview_windows_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/webview/windows/*.cpp)
 add_executable(test_webview_windows ${vx_webview_windows_test_sources})
@@ -37,8 +45,8 @@ add_test(NAME webview_windows_host
          COMMAND xvfb-run -a -s "-screen 0 1280x800x24" ${CMAKE_CROSSCOMPILING_EMULATOR}
                  $<TARGET_FILE:test_webview_windows> --gtest_filter=Host.*)
 set_tests_properties(webview_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
-set_tests_properties(webview_windows_host PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}"
-                     FIXTURES_REQUIRED "wine_prefix;webview2_runtime")
+set_tests_properties(webview_windows_host PROPERTIES ENVIRONMENT "${vx_webview_environment}"
+                     FIXTURES_REQUIRED "webview_prefix;webview2_runtime")
 target_include_directories(test_webview_windows PRIVATE ${vx_standin_runtime_dir})
 add_dependencies(test_webview_windows vx_standin_runtime vx_no_export_runtime)
 target_compile_definitions(test_webview_windows PRIVATE
