@@ -3,7 +3,8 @@
 # Included from src/CMakeLists.txt.
 file(GLOB vx_webview_windows_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/webview/windows/*.cpp)
 # The layer's own sources that hold no GTK or GLib.
-set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter page_calls)
+set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter page_calls
+    plugin_commands)
 list(TRANSFORM vx_webview_shared_sources PREPEND ${PROJECT_SOURCE_DIR}/src/webview/)
 list(TRANSFORM vx_webview_shared_sources APPEND .cpp)
 add_library(vx_webview STATIC ${vx_webview_windows_sources} ${vx_webview_shared_sources})

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/command_args.h"
+#include "util/command_args.h"
 #include "util/json.h"
 
 namespace vx {

@@ -2,28 +2,25 @@
 
 #include "shell/program.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include <gtk/gtk.h>
-
 #include "core/settings.h"
-#include "shell/display_backend.h"
-#include "shell/tray/tray.h"
+#include "shell/threads.h"
+#include "shell/toolkit.h"
+#include "shell/tray.h"
 #include "webview/app.h"
 #include "webview/assets.h"
 #include "webview/config.h"
-#include "webview/main_thread.h"
-#include "webview/plugins.h"
+#include "webview/single_instance.h"
 
 namespace vx {
 
@@ -31,43 +28,29 @@ std::span<const unsigned char> logo_png();
 
 namespace {
 
-struct ContextJob {
+// The context is built on a thread of its own with an 8 MiB stack. Gives
+// the exit code when that fails.
+std::expected<AppContext, int> build_context_on_big_stack()
+{
     std::optional<AppContext> context;
-};
-
-void* generated_context_thread(void* data)
-{
-    auto* job = static_cast<ContextJob*>(data);
-    try {
-        job->context = build_generated_context(embedded_assets(), logo_png());
-    } catch (...) {
-        job->context.reset();
+    auto ran = run_on_thread_and_wait(
+        [&context] {
+            try {
+                context = build_generated_context(embedded_assets(), logo_png());
+            } catch (...) {
+                context.reset();
+            }
+        },
+        8 * 1024 * 1024);
+    if (!ran) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", ran.error().c_str());
+        return std::unexpected(1);
     }
-    return nullptr;
-}
-
-// The context is built on a thread of its own with an 8 MiB stack. Exits
-// the process when that fails.
-std::optional<AppContext> build_context_on_big_stack(int& exit_code)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    ContextJob job;
-    pthread_t thread;
-    int error = pthread_create(&thread, &attr, generated_context_thread, &job);
-    pthread_attr_destroy(&attr);
-    if (error != 0) {
-        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
-        exit_code = 1;
-        return std::nullopt;
-    }
-    pthread_join(thread, nullptr);
-    if (!job.context) {
+    if (!context) {
         std::fputs("failed to create the generated application context\n", stderr);
-        exit_code = 101;
+        return std::unexpected(101);
     }
-    return std::move(job.context);
+    return std::move(*context);
 }
 
 // End-to-end tests name a file here; each answered get_state adds a line.
@@ -85,9 +68,8 @@ void mark_for_tests(std::string_view window)
 int run_normal(int argc, char** argv)
 {
     std::vector<std::string> args(argv, argv + argc);
-    gchar* cwd_text = g_get_current_dir();
-    std::string cwd(cwd_text);
-    g_free(cwd_text);
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
 
     // Plugins, in their order: single instance, opener, updater, dialog,
     // notification, autostart. The opener and dialog answer page calls
@@ -102,16 +84,14 @@ int run_normal(int argc, char** argv)
     if (role == SingleInstance::Outcome::handed_over)
         return 0;
 
-    int exit_code = 0;
-    std::optional<AppContext> context = build_context_on_big_stack(exit_code);
+    auto context = build_context_on_big_stack();
     if (!context)
-        return exit_code;
+        return context.error();
     // Only the command line of the process that becomes the running
     // instance turns automation on; a second start's arguments never do.
     context->automation = std::ranges::find(args, std::string_view("--automation")) != args.end();
 
-    prefer_display_backend();
-    if (!gtk_init_check(&argc, &argv)) {
+    if (!start_toolkit(argc, argv)) {
         std::fputs("error while running the application: cannot open a display\n", stderr);
         return 1;
     }

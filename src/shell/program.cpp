@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "account/commands.h"
 #include "core/core.h"
@@ -19,18 +18,19 @@
 #include "enforce/hosts_block.h"
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
-#include "pickers/linux/desktop_shortcuts.h"
-#include "pickers/linux/picked_program.h"
+#include "pickers/picked_program_check.h"
 #include "platform/event_names.h"
-#include "platform/linux/user_folders.h"
 #include "platform/process_control.h"
+#include "platform/user_data_folder.h"
 #include "shell/companion_rules.h"
 #include "shell/program_commands.h"
 #include "shell/setup_order.h"
 #include "shell/threads.h"
-#include "shell/tray/tray.h"
+#include "shell/tray.h"
 #include "util/lang.h"
 #include "webview/main_thread.h"
+#include "webview/notification.h"
+#include "webview/opener.h"
 
 namespace vx {
 
@@ -39,10 +39,10 @@ namespace {
 // The per-user application data folder joined with the identifier.
 std::expected<std::filesystem::path, std::string> resolve_data_dir()
 {
-    std::filesystem::path data_home = xdg_data_home();
-    if (data_home.empty())
-        return std::unexpected("neither XDG_DATA_HOME nor HOME names a folder");
-    return data_home / kAppIdentifier;
+    auto folder = user_data_folder();
+    if (!folder)
+        return std::unexpected(folder.error());
+    return *folder / kAppIdentifier;
 }
 
 CompanionSettings companion_settings(Core& core)
@@ -125,8 +125,17 @@ Program::Program(App& application)
     : app(application)
     , notifier(make_desktop_notifier())
     , processes(make_process_control())
-    , autostart(make_autostart({std::string(kAppIdentifier), std::string(kProductName), current_executable()}))
+    , autostart(make_autostart({std::string(kAppIdentifier), std::string(kProductName),
+                                processes->current_exe().value_or(std::filesystem::path())}))
     , commands(program_commands([this] { return core_for_events.load(); }))
+    , companion_syncs({
+          .start_thread = [](std::function<void()> body) { start_program_thread("companion", std::move(body)); },
+          .post_to_main = post_to_main,
+          .read_settings = [this] { return companion_settings(*core); },
+          .sync_windows
+          = [this](const CompanionSettings& settings,
+                   std::optional<bool> main_focused) { sync_companion_window(*this, settings, main_focused); },
+      })
 {
 }
 
@@ -171,7 +180,12 @@ void ProgramDesktop::set_tray_texts(const std::string& show, const std::string& 
 
 void ProgramDesktop::spawn_companion_sync()
 {
-    vx::spawn_companion_sync(program_, std::nullopt);
+    // The requests are numbered on the main thread, where the commands
+    // that ask for a sync run.
+    if (on_main_thread())
+        vx::spawn_companion_sync(program_, std::nullopt);
+    else
+        post_to_main([program = &program_] { vx::spawn_companion_sync(*program, std::nullopt); });
 }
 
 std::expected<void, std::string> ProgramDesktop::open_with_default(const std::string& target)
@@ -203,10 +217,7 @@ void spawn_companion_sync(Program& program, std::optional<bool> main_focused)
     if (!program.core)
         return;
     // The settings are read off the main thread; the window work is posted back to it.
-    start_program_thread("companion", [&program, main_focused] {
-        CompanionSettings settings = companion_settings(*program.core);
-        post_to_main([&program, settings, main_focused] { sync_companion_window(program, settings, main_focused); });
-    });
+    program.companion_syncs.request(main_focused);
 }
 
 namespace {
@@ -304,8 +315,7 @@ public:
         services.detect_browsers = [] { return detect_browsers(); };
         services.write_extension_folders = write_extension_folders;
         services.start_hosts_worker = start_hosts_worker;
-        services.resolve_picked_program
-            = [](const std::string& path) { return resolve_picked_program(path, program_search_path()); };
+        services.resolve_picked_program = picked_program_check();
         install_account_hooks(services);
 
         auto exe = program_.processes->current_exe();
@@ -375,7 +385,7 @@ public:
         tray.items = tray_menu_items();
         tray.on_left_click = [&program] { show_main_window(program); };
         tray.on_menu_item = [&program](std::string_view id) { on_tray_menu_event(program, id); };
-        auto created = Tray::create(std::move(tray));
+        auto created = vx::create_tray(std::move(tray));
         if (!created)
             return std::unexpected(created.error());
         program.tray = std::move(*created);

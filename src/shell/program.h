@@ -16,9 +16,9 @@
 #include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/event_sink.h"
+#include "shell/companion_sync.h"
 #include "util/clock.h"
 #include "webview/app.h"
-#include "webview/plugins.h"
 
 namespace vx {
 
@@ -76,6 +76,7 @@ struct Program {
     std::unique_ptr<Tray> tray;
     // Main thread only: the tray's quit has run and the loop is ending.
     bool quitting = false;
+    CompanionSyncs companion_syncs;
 };
 
 // The set-up hook: runs once on the main thread before the loop handles any
@@ -93,6 +94,7 @@ void on_tray_menu_event(Program& program, std::string_view id);
 void show_main_window(Program& program);
 
 // Brings the companion window in line with the settings; returns at once.
+// Main thread.
 void spawn_companion_sync(Program& program, std::optional<bool> main_focused);
 
 } // namespace vx

@@ -111,12 +111,12 @@ const std::vector<AllowedCommand>& allowed_commands()
     return table;
 }
 
-std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window, bool local)
+std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window)
 {
     const auto& table = allowed_commands();
     auto it = std::lower_bound(table.begin(), table.end(), full_name,
                                [](const AllowedCommand& entry, std::string_view name) { return entry.name < name; });
-    if (it != table.end() && it->name == full_name && local) {
+    if (it != table.end() && it->name == full_name) {
         for (const auto& grant : it->grants) {
             if (grant.window == window)
                 return {};

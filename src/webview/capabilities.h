@@ -32,9 +32,10 @@ struct AllowedCommand {
 // The allowed-command table resolved from the capabilities, ascending by name.
 const std::vector<AllowedCommand>& allowed_commands();
 
-// Decides a plugin command sent by a page of `window`; `local` is whether
-// the page is the embedded one. The refusal is the text the page sees.
-std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window, bool local);
+// Decides a plugin command sent by the embedded page of `window` (the host
+// takes calls from no other page). The refusal is the text the page sees.
+// Hosts ask through PluginCommands::admit, not here.
+std::expected<void, std::string> check_plugin_command(std::string_view full_name, std::string_view window);
 
 // The opener's global scope: "mailto:*", "tel:*", "http://*", "https://*".
 bool opener_scope_allows(std::string_view url);

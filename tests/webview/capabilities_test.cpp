@@ -34,38 +34,37 @@ TEST(Capabilities, ResolveToTheAllowedCommandTable)
     EXPECT_EQ(companion_only, std::vector<std::string>{"plugin:window|start_dragging"});
 }
 
-TEST(Capabilities, DecidePluginCommandsByWindowAndOrigin)
+TEST(Capabilities, DecidePluginCommandsByWindow)
 {
     struct Case {
         const char* command;
         const char* window;
-        bool local;
         bool allowed;
     };
     const Case cases[] = {
-        {"plugin:event|listen", "main", true, true},
-        {"plugin:event|listen", "companion", true, true},
-        {"plugin:app|version", "main", true, true},
-        {"plugin:dialog|open", "main", true, true},
-        {"plugin:dialog|open", "companion", true, false},
-        {"plugin:opener|open_url", "companion", true, false},
-        {"plugin:updater|check", "companion", true, false},
-        {"plugin:window|start_dragging", "companion", true, true},
-        {"plugin:window|start_dragging", "main", true, false},
+        {"plugin:event|listen", "main", true},
+        {"plugin:event|listen", "companion", true},
+        {"plugin:app|version", "main", true},
+        {"plugin:dialog|open", "main", true},
+        {"plugin:dialog|open", "companion", false},
+        {"plugin:opener|open_url", "companion", false},
+        {"plugin:updater|check", "companion", false},
+        {"plugin:window|start_dragging", "companion", true},
+        {"plugin:window|start_dragging", "main", false},
         // Nothing that moves, sizes, shows, hides or closes a window.
-        {"plugin:window|set_size", "main", true, false},
-        {"plugin:window|hide", "companion", true, false},
-        {"plugin:window|close", "main", true, false},
+        {"plugin:window|set_size", "main", false},
+        {"plugin:window|hide", "companion", false},
+        {"plugin:window|close", "main", false},
         // Defined for the native side only.
-        {"plugin:notification|notify", "main", true, false},
-        {"plugin:autostart|enable", "main", true, false},
-        // A page from anywhere else gets nothing, and unknown windows neither.
-        {"plugin:event|listen", "main", false, false},
-        {"plugin:app|version", "settings", true, false},
-        {"plugin:Event|listen", "main", true, false},
+        {"plugin:notification|notify", "main", false},
+        {"plugin:autostart|enable", "main", false},
+        // Unknown windows get nothing (pages from elsewhere never reach the
+        // check: the host takes no call from them).
+        {"plugin:app|version", "settings", false},
+        {"plugin:Event|listen", "main", false},
     };
     for (const Case& c : cases) {
-        auto decision = check_plugin_command(c.command, c.window, c.local);
+        auto decision = check_plugin_command(c.command, c.window);
         EXPECT_EQ(decision.has_value(), c.allowed) << c.command << " in " << c.window;
         if (!decision) {
             EXPECT_EQ(decision.error(), std::string("Command ") + c.command + " not allowed by ACL");

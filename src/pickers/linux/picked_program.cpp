@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "pickers/linux/desktop_entry.h"
+#include "pickers/linux/desktop_shortcuts.h"
+#include "pickers/picked_program_check.h"
 #include "util/lang.h"
 
 namespace vx {
@@ -71,6 +73,15 @@ std::expected<PickedProgram, std::string> resolve_picked_program(const std::stri
     if (!fs::is_regular_file(status) || !any_exec_bit(status.permissions()))
         return refuse("Bu dosya çalıştırılabilir bir program değil", "That file isn't an executable program");
     return PickedProgram{"", path, path};
+}
+
+} // namespace vx
+
+namespace vx {
+
+PickedProgramCheck picked_program_check()
+{
+    return [](const std::string& path) { return resolve_picked_program(path, program_search_path()); };
 }
 
 } // namespace vx

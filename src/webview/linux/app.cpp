@@ -11,15 +11,14 @@
 #include <webkit2/webkit2.h>
 
 #include "webview/bridge_script.h"
-#include "webview/capabilities.h"
 #include "webview/exception_filter.h"
 #include "webview/linux/automation.h"
 #include "webview/linux/page_scheme.h"
-#include "webview/linux/plugin_commands.h"
+#include "webview/linux/window_drag.h"
 #include "webview/main_thread.h"
+#include "webview/opener.h"
 #include "webview/page_calls.h"
-#include "webview/plugins.h"
-#include "webview/updater/plugin.h"
+#include "webview/plugin_commands.h"
 #include "webview/updater/updater.h"
 
 namespace vx {
@@ -55,6 +54,7 @@ struct App::Impl {
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
     updater::Updater updater{updater::program_updater_settings(app.context().updater)};
+    const PluginCommands plugins = program_plugin_commands(updater);
     GMainLoop* loop = nullptr;
     int exit_code = 0;
     std::optional<std::optional<Icon>> icon; // decoded on first use
@@ -306,28 +306,33 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
     const Json& arguments = page_call->args;
 
     if (name.starts_with("plugin:")) {
-        if (auto allowed = check_plugin_command(name, label, true); !allowed) {
-            settle(label, serial, id, std::unexpected(allowed.error()));
+        auto admitted = plugins.admit(name, label);
+        if (!admitted) {
+            settle(label, serial, id, std::unexpected(admitted.error()));
             return;
         }
-        // The updater waits on the network and the package tool: a worker's job.
-        if (name.starts_with("plugin:updater|")) {
-            boost::asio::post(pool, [this, alive = alive, label, serial, id, name, arguments = Json(arguments)] {
-                CommandResult result
-                    = call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
-                if (alive->load())
-                    reply_later(label, serial, id, std::move(result));
-            });
+        const PluginCommands::Entry& entry = **admitted;
+        if (entry.run == PluginRun::pool) {
+            boost::asio::post(pool,
+                              [this, alive = alive, label, serial, id, name, &entry, arguments = Json(arguments)] {
+                                  PluginCall call{app.context(), label, {}, app, {}};
+                                  CommandResult result = call_filtered(name, [&] {
+                                      return PluginCommands::run(entry, call, arguments)
+                                          .value_or(std::unexpected("command " + name + " gave no answer"));
+                                  });
+                                  if (alive->load())
+                                      reply_later(label, serial, id, std::move(result));
+                              });
             return;
         }
-        PluginCall call{app.context(), record->window,
+        PluginCall call{app.context(), label, NativeWindow{record->window}, app,
                         [this, alive = alive, label, serial, id](const CommandResult& result) {
                             if (alive->load())
                                 settle(label, serial, id, result);
                         }};
         std::optional<CommandResult> result
-            = call_filtered(name, [&] { return run_plugin_command(name, call, arguments); });
-        if (result) // none: the handler settles the call later
+            = call_filtered(name, [&] { return PluginCommands::run(entry, call, arguments); });
+        if (result) // none: the command settles the call later
             settle(label, serial, id, *result);
         return;
     }

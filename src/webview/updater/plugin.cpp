@@ -1,5 +1,6 @@
 #include "webview/updater/plugin.h"
 
+#include "webview/plugin_commands.h"
 #include "webview/updater/updater.h"
 
 namespace vx::updater {
@@ -18,43 +19,54 @@ OrderedJson update_answer(const Release& release, const std::string& current)
 
 } // namespace
 
-std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::string_view name, const Json& args,
-                                                        EventSink& events)
+void register_updater_commands(PluginCommands& t, Updater& updater)
 {
-    if (name == "plugin:updater|check") {
+    t.add("plugin:updater|check", PluginRun::pool, [&updater](PluginCall&) -> CommandResult {
         auto found = updater.check();
         if (!found)
             return std::unexpected(found.error());
         if (!*found)
             return OrderedJson(nullptr);
         return update_answer(**found, updater.settings().running_version);
-    }
-    if (name == "plugin:updater|download") {
-        std::string version;
-        if (!args.contains("version") || !read_string(&args["version"], version))
-            return std::unexpected(std::string("invalid args `version` for command download"));
-        DownloadObserver observer;
-        observer.started = [&events](std::optional<std::uint64_t> length) {
-            OrderedJson data = OrderedJson::object();
-            data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
-            events.emit(kDownloadEvent, OrderedJson{{"event", "Started"}, {"data", data}});
-        };
-        observer.progress = [&events](std::size_t chunk) {
-            events.emit(kDownloadEvent, OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
-        };
-        if (auto done = updater.download(version, observer); !done)
-            return std::unexpected(done.error());
-        events.emit(kDownloadEvent, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
-        return OrderedJson(nullptr);
-    }
-    if (name == "plugin:updater|install") {
+    });
+    t.add("plugin:updater|download", PluginRun::pool, {"version"},
+          [&updater](PluginCall& call, std::string version) -> CommandResult {
+              EventSink& events = call.events;
+              DownloadObserver observer;
+              observer.started = [&events](std::optional<std::uint64_t> length) {
+                  OrderedJson data = OrderedJson::object();
+                  data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
+                  events.emit(kDownloadEvent, OrderedJson{{"event", "Started"}, {"data", data}});
+              };
+              observer.progress = [&events](std::size_t chunk) {
+                  events.emit(kDownloadEvent, OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+              };
+              if (auto done = updater.download(version, observer); !done)
+                  return std::unexpected(done.error());
+              events.emit(kDownloadEvent, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
+              return OrderedJson(nullptr);
+          });
+    t.add("plugin:updater|install", PluginRun::pool, [&updater](PluginCall&) -> CommandResult {
         if (auto done = updater.install(); !done)
             return std::unexpected(done.error());
         return OrderedJson(nullptr);
-    }
-    if (name == "plugin:updater|download_and_install")
+    });
+    t.add("plugin:updater|download_and_install", PluginRun::pool, [](PluginCall&) -> CommandResult {
         return std::unexpected(std::string("download and install are separate steps: download, then install"));
-    return std::unexpected("command " + std::string(name) + " not found");
+    });
+}
+
+std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::string_view name, const Json& args,
+                                                        EventSink& events)
+{
+    PluginCommands table;
+    register_updater_commands(table, updater);
+    const PluginCommands::Entry* entry = table.find(name);
+    if (!entry)
+        return std::unexpected("command " + std::string(name) + " not found");
+    AppContext context;
+    PluginCall call{context, "main", {}, events, {}};
+    return PluginCommands::run(*entry, call, args).value_or(std::unexpected(std::string("no answer")));
 }
 
 } // namespace vx::updater

@@ -1,14 +1,14 @@
 #pragma once
-// The updater's commands for the page:
+// The updater's commands for the page, registered with the plugin
+// commands (webview/plugin_commands.h), all on the pool:
 //   "plugin:updater|check": null, or {version, currentVersion, date, body}
 //   "plugin:updater|download" {version}: downloads and verifies the
 //       package, reporting "Started" and "Progress" on the event
 //       "update-download"; null
 //   "plugin:updater|install": installs the verified package and replaces
 //       the program with its new version
-// Each may take long: call them off the main thread. The install is a step
-// of its own so that the session check can come between; a combined
-// download-and-install is refused.
+// The install is a step of its own so that the session check can come
+// between; a combined download-and-install is refused.
 
 #include <expected>
 #include <string>
@@ -17,12 +17,21 @@
 #include "platform/event_sink.h"
 #include "util/json.h"
 
+namespace vx {
+class PluginCommands;
+}
+
 namespace vx::updater {
 
 class Updater;
 
 inline constexpr std::string_view kDownloadEvent = "update-download";
 
+// `updater` must outlive the table.
+void register_updater_commands(PluginCommands& table, Updater& updater);
+
+// Runs one of those commands through its registration, as the page's call
+// would after the capability check, on the calling thread.
 std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::string_view name, const Json& args,
                                                         EventSink& events);
 

@@ -20,11 +20,10 @@
 #include "platform/windows/win_text.h"
 #include "webview/assets.h"
 #include "webview/bridge_script.h"
-#include "webview/capabilities.h"
 #include "webview/exception_filter.h"
 #include "webview/main_thread.h"
 #include "webview/page_calls.h"
-#include "webview/windows/plugin_commands.h"
+#include "webview/plugin_commands.h"
 #include "webview/windows/webview2/handler.h"
 #include "webview/windows/webview2_runtime.h"
 
@@ -104,6 +103,14 @@ struct App::Impl {
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
+    // The app and event commands for now; the whole program's table
+    // (program_plugin_commands) once this host has the opener, the dialog,
+    // the window drag and the updater.
+    const PluginCommands plugins = [] {
+        PluginCommands table;
+        register_app_commands(table);
+        return table;
+    }();
     std::optional<wv2::LoadedRuntime> runtime;
     wv2::ICoreWebView2Environment* environment = nullptr;
     int exit_code = 0;
@@ -550,18 +557,33 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
     const Json& arguments = page_call->args;
 
     if (name.starts_with("plugin:")) {
-        if (auto allowed = check_plugin_command(name, label, true); !allowed) {
-            settle(label, serial, id, std::unexpected(allowed.error()));
+        auto admitted = plugins.admit(name, label);
+        if (!admitted) {
+            settle(label, serial, id, std::unexpected(admitted.error()));
             return;
         }
-        PluginCall call{app.context(), record->window,
+        const PluginCommands::Entry& entry = **admitted;
+        if (entry.run == PluginRun::pool) {
+            boost::asio::post(pool,
+                              [this, alive = alive, label, serial, id, name, &entry, arguments = Json(arguments)] {
+                                  PluginCall call{app.context(), label, {}, app, {}};
+                                  CommandResult result = call_filtered(name, [&] {
+                                      return PluginCommands::run(entry, call, arguments)
+                                          .value_or(std::unexpected("command " + name + " gave no answer"));
+                                  });
+                                  if (alive->load())
+                                      reply_later(label, serial, id, std::move(result));
+                              });
+            return;
+        }
+        PluginCall call{app.context(), label, NativeWindow{record->window}, app,
                         [this, alive = alive, label, serial, id](const CommandResult& result) {
                             if (alive->load())
                                 settle(label, serial, id, result);
                         }};
         std::optional<CommandResult> result
-            = call_filtered(name, [&] { return run_plugin_command(name, call, arguments); });
-        if (result) // none: the handler settles the call later
+            = call_filtered(name, [&] { return PluginCommands::run(entry, call, arguments); });
+        if (result) // none: the command settles the call later
             settle(label, serial, id, *result);
         return;
     }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "shell/tray/tray.h"
+#include "shell/linux/status_notifier_tray.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fputs("usage: quitting_tray BUS-ADDRESS\n", stderr);
         return 2;
     }
-    std::unique_ptr<vx::Tray> tray;
+    std::unique_ptr<vx::StatusNotifierTray> tray;
     vx::TrayConfig config;
     config.items = vx::tray_menu_items();
     config.on_left_click = [] { };
@@ -25,8 +25,7 @@ int main(int argc, char** argv)
         tray->flush();
         std::_Exit(0);
     };
-    config.bus_address = argv[1];
-    auto created = vx::Tray::create(std::move(config));
+    auto created = vx::StatusNotifierTray::create(std::move(config), argv[1]);
     if (!created) {
         std::fprintf(stderr, "quitting_tray: %s\n", created.error().c_str());
         return 1;

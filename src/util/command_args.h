@@ -28,6 +28,9 @@ public:
     bool read(std::string_view key, std::vector<std::string>& out);
     // A string, null or no key at all; the last two give none.
     bool read(std::string_view key, std::optional<std::string>& out);
+    // Any value as sent, null for no key: for an argument whose parts the
+    // body reads leniently itself (a file dialog's filters).
+    bool read(std::string_view key, Json& out);
 
     // The text of the first failed read.
     const std::string& error() const { return error_; }

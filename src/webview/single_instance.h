@@ -1,30 +1,19 @@
 #pragma once
-// The plugins of the web-view application that the native side uses
-// directly: opener, notifications and the single-instance guard (the
-// start-up registration is platform/autostart.h).
+// The single-instance plugin: one running program per user. A second start
+// hands its arguments and working folder to the running one and ends
+// (linux/: a unix socket named for the application in the user's runtime
+// folder). The handler runs on the main loop.
 
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include "platform/notifier.h"
 
 namespace vx {
 
-// Opens an address (or a folder given as a file:// URI) with the
-// desktop's default handler.
-std::expected<void, std::string> open_with_default_handler(std::string_view uri);
-std::expected<void, std::string> open_folder(const std::filesystem::path& folder);
-
-// Desktop notifications through libnotify; shown from the main loop.
-std::unique_ptr<Notifier> make_desktop_notifier();
-
-// The single-instance guard: a unix socket named for the application in
-// the user's runtime folder. Its handler runs on the main loop.
 class SingleInstance {
 public:
     using Handler = std::function<void(std::vector<std::string> args, std::string cwd)>;
@@ -48,7 +37,5 @@ private:
     explicit SingleInstance(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
-
-std::filesystem::path current_executable();
 
 } // namespace vx

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/spin_until.h"
-#include "shell/tray/tray.h"
+#include "shell/linux/spin_until.h"
+#include "shell/linux/status_notifier_tray.h"
 
 namespace vx {
 namespace {
@@ -117,8 +117,7 @@ protected:
         config.items = {{"show", "A\xC3\xA7"}, {"quit", "\xC3\x87\xC4\xB1k"}};
         config.on_left_click = [this] { ++left_clicks_; };
         config.on_menu_item = [this](std::string_view id) { menu_items_.emplace_back(id); };
-        config.bus_address = address_;
-        auto tray = Tray::create(std::move(config));
+        auto tray = StatusNotifierTray::create(std::move(config), address_);
         ASSERT_TRUE(tray.has_value()) << tray.error();
         tray_ = std::move(*tray);
         // The bus is opened off the main loop; the item is reachable once it owns its name.
@@ -217,7 +216,7 @@ protected:
     GTestDBus* bus_ = nullptr;
     std::string address_;
     GDBusConnection* client_ = nullptr;
-    std::unique_ptr<Tray> tray_;
+    std::unique_ptr<StatusNotifierTray> tray_;
     int left_clicks_ = 0;
     std::vector<std::string> menu_items_;
 };

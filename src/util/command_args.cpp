@@ -1,4 +1,4 @@
-#include "core/command_args.h"
+#include "util/command_args.h"
 
 #include <expected>
 #include <limits>
@@ -151,6 +151,13 @@ bool CommandArgs::read(std::string_view key, std::optional<std::string>& out)
     if (!value->is_string())
         return fail(key, fill("invalid type: {}, expected a string or null", {describe(*value)}));
     out = value->get<std::string>();
+    return true;
+}
+
+bool CommandArgs::read(std::string_view key, Json& out)
+{
+    const Json* value = find(key);
+    out = value ? *value : Json(nullptr);
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/display_backend.h"
+#include "shell/linux/display_backend.h"
 
 #include <cstdlib>
 

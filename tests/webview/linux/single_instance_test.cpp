@@ -1,4 +1,4 @@
-#include "webview/plugins.h"
+#include "webview/single_instance.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/display_backend.h"
+#include "shell/linux/display_backend.h"
 
 namespace vx {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <gio/gio.h>
 
-#include "shell/spin_until.h"
-#include "shell/tray/tray.h"
+#include "shell/linux/spin_until.h"
+#include "shell/linux/status_notifier_item.h"
+#include "shell/linux/status_notifier_tray.h"
 #include "util/lang.h"
 
 namespace vx {
@@ -57,6 +58,8 @@ TEST(TrayMenu, ItemsFollowTheLanguageInMenuOrder)
     EXPECT_EQ(english[1].text, "Quit");
 }
 
+const std::string kNoBus = "unix:path=/nonexistent/vornelix-test-bus";
+
 TEST(TrayCreate, RefusesABrokenConfiguration)
 {
     const auto config = [](std::vector<TrayItem> items) {
@@ -64,18 +67,18 @@ TEST(TrayCreate, RefusesABrokenConfiguration)
         c.items = std::move(items);
         c.on_left_click = [] { };
         c.on_menu_item = [](std::string_view) { };
-        c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
         return c;
     };
-    EXPECT_FALSE(Tray::create(config({})).has_value()) << "no items";
-    EXPECT_FALSE(Tray::create(config({{"show", "A"}, {"show", "B"}})).has_value()) << "repeated id";
-    EXPECT_FALSE(Tray::create(config({{"", "A"}})).has_value()) << "empty id";
+    EXPECT_FALSE(StatusNotifierTray::create(config({}), kNoBus).has_value()) << "no items";
+    EXPECT_FALSE(StatusNotifierTray::create(config({{"show", "A"}, {"show", "B"}}), kNoBus).has_value())
+        << "repeated id";
+    EXPECT_FALSE(StatusNotifierTray::create(config({{"", "A"}}), kNoBus).has_value()) << "empty id";
     auto no_click = config({{"show", "A"}});
     no_click.on_left_click = nullptr;
-    EXPECT_FALSE(Tray::create(std::move(no_click)).has_value()) << "no left-click handler";
+    EXPECT_FALSE(StatusNotifierTray::create(std::move(no_click), kNoBus).has_value()) << "no left-click handler";
     auto no_menu = config({{"show", "A"}});
     no_menu.on_menu_item = nullptr;
-    EXPECT_FALSE(Tray::create(std::move(no_menu)).has_value()) << "no menu handler";
+    EXPECT_FALSE(StatusNotifierTray::create(std::move(no_menu), kNoBus).has_value()) << "no menu handler";
 }
 
 TrayConfig without_bus()
@@ -84,7 +87,6 @@ TrayConfig without_bus()
     c.items = tray_menu_items();
     c.on_left_click = [] { };
     c.on_menu_item = [](std::string_view) { };
-    c.bus_address = "unix:path=/nonexistent/vornelix-test-bus";
     return c;
 }
 
@@ -92,7 +94,7 @@ TrayConfig without_bus()
 // opened off the main loop, so the answer comes later, on the main context.
 TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
 {
-    auto tray = Tray::create(without_bus());
+    auto tray = StatusNotifierTray::create(without_bus(), kNoBus);
     ASSERT_TRUE(tray.has_value()) << tray.error();
     EXPECT_EQ((*tray)->state(), TrayState::connecting);
     EXPECT_FALSE((*tray)->shown());
@@ -107,7 +109,7 @@ TEST(TrayCreate, WithoutABusSucceedsWithoutAnIcon)
 TEST(TrayCreate, GoneBeforeTheBusAnswers)
 {
     for (int i = 0; i < 20; ++i) {
-        auto tray = Tray::create(without_bus());
+        auto tray = StatusNotifierTray::create(without_bus(), kNoBus);
         ASSERT_TRUE(tray.has_value());
     }
     // Every worker has failed well within this; their answers are handled here.

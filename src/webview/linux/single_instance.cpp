@@ -1,7 +1,7 @@
-#include "webview/plugins.h"
+#include "webview/single_instance.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <system_error>
 
 #include <fcntl.h>
@@ -10,80 +10,10 @@
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
-#include <libnotify/notify.h>
 
 #include "util/json.h"
-#include "webview/config.h"
-#include "webview/main_thread.h"
 
 namespace vx {
-
-namespace {
-
-std::string take_error(GError* error)
-{
-    std::string text = error ? error->message : "unknown error";
-    if (error)
-        g_error_free(error);
-    return text;
-}
-
-} // namespace
-
-std::expected<void, std::string> open_with_default_handler(std::string_view uri)
-{
-    GError* error = nullptr;
-    std::string text(uri);
-    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error))
-        return std::unexpected(take_error(error));
-    return {};
-}
-
-std::expected<void, std::string> open_folder(const std::filesystem::path& folder)
-{
-    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-    if (!uri)
-        return std::unexpected("not an absolute path: " + folder.string());
-    auto result = open_with_default_handler(uri);
-    g_free(uri);
-    return result;
-}
-
-std::filesystem::path current_executable()
-{
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : path;
-}
-
-// ---- notifications
-
-namespace {
-
-class DesktopNotifier final : public Notifier {
-public:
-    DesktopNotifier() { notify_init(std::string(kProductName).c_str()); }
-
-    void show(const std::string& title, const std::string& body) override
-    {
-        post_to_main([title, body] {
-            NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
-            GError* error = nullptr;
-            if (!notify_notification_show(note, &error))
-                g_clear_error(&error); // no notification service: dropped
-            g_object_unref(note);
-        });
-    }
-};
-
-} // namespace
-
-std::unique_ptr<Notifier> make_desktop_notifier()
-{
-    return std::make_unique<DesktopNotifier>();
-}
-
-// ---- single instance
 
 struct SingleInstance::Impl {
     std::filesystem::path path;

@@ -1,0 +1,10 @@
+#include "pickers/picked_program_check.h"
+
+namespace vx {
+
+PickedProgramCheck picked_program_check()
+{
+    return {};
+}
+
+} // namespace vx

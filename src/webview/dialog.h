@@ -1,0 +1,36 @@
+#pragma once
+// The dialog plugin: the system's file chooser for "plugin:dialog|open"
+// (linux/: GTK's native file chooser).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/json.h"
+#include "webview/native_window.h"
+
+namespace vx {
+
+struct FileFilter {
+    std::optional<std::string> name;
+    std::vector<std::string> extensions; // without the dot: "exe", "desktop"
+};
+
+struct OpenFileOptions {
+    std::string title; // empty: the system's own title
+    std::vector<FileFilter> filters;
+};
+
+// The page's arguments read leniently, as a file picker takes them: a title
+// that is not text is no title; a filter without a list of extensions, and
+// an extension or a name that is not text, are left out.
+OpenFileOptions open_file_options(const Json& title, const Json& filters);
+
+// Shows the chooser of one existing file, modal over `parent`; `done` gets
+// its path, or none when the user cancels. Main thread; returns at once,
+// and `done` comes from a later turn of the main loop.
+void open_file_dialog(NativeWindow parent, const OpenFileOptions& options,
+                      std::function<void(std::optional<std::string> path)> done);
+
+} // namespace vx
