@@ -67,7 +67,8 @@ struct Icon {
 // green, blue, alpha.
 void icon_pixels_to_rgba(std::span<std::uint8_t> bgra, std::span<const std::uint8_t> mask_bgra);
 
-// A PNG file's pixels as RGBA; none when it is not a readable PNG.
+// A PNG file's pixels as RGBA; none when it is not a readable PNG (linux/:
+// gdk-pixbuf).
 std::optional<Icon> decode_png_icon(std::span<const unsigned char> png);
 
 struct AppContext {

@@ -1,0 +1,3 @@
+#include <gtk/gtk.h>
+
+#include "shell/tray.h"
