@@ -28,8 +28,10 @@ struct OpenFileOptions {
 OpenFileOptions open_file_options(const Json& title, const Json& filters);
 
 // Shows the chooser of one existing file, modal over `parent`; `done` gets
-// its path, or none when the user cancels. Main thread; returns at once,
-// and `done` comes from a later turn of the main loop.
+// its path, or none when the user cancels or the chooser cannot be shown.
+// Main thread. `done` is called exactly once: from a later turn of the main
+// loop (linux/), or before this returns where the chooser runs a modal loop
+// of its own.
 void open_file_dialog(NativeWindow parent, const OpenFileOptions& options,
                       std::function<void(std::optional<std::string> path)> done);
 
