@@ -72,8 +72,7 @@ public:
                        }(std::make_index_sequence<N>{});
                        if (!read)
                            return Reply(std::unexpected(args.error()));
-                       return std::apply([&](auto&... v) -> Reply { return body(context, std::move(v)...); },
-                                         values);
+                       return std::apply([&](auto&... v) -> Reply { return body(context, std::move(v)...); }, values);
                    });
     }
 

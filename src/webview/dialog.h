@@ -2,6 +2,7 @@
 // The dialog plugin: the system's file chooser for "plugin:dialog|open"
 // (linux/: GTK's native file chooser).
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,12 +28,14 @@ struct OpenFileOptions {
 // an extension or a name that is not text, are left out.
 OpenFileOptions open_file_options(const Json& title, const Json& filters);
 
-// Shows the chooser of one existing file, modal over `parent`; `done` gets
-// its path, or none when the user cancels or the chooser cannot be shown.
-// Main thread. `done` is called exactly once: from a later turn of the main
-// loop (linux/), or before this returns where the chooser runs a modal loop
-// of its own.
-void open_file_dialog(NativeWindow parent, const OpenFileOptions& options,
-                      std::function<void(std::optional<std::string> path)> done);
+// The chosen file's path; none when the user cancelled; the system's text
+// when the chooser could not be shown.
+using FileChoice = std::expected<std::optional<std::string>, std::string>;
+
+// Shows the chooser of one existing file, modal over `parent`. Main thread.
+// `done` is called exactly once: from a later turn of the main loop
+// (linux/), or before this returns where the chooser runs a modal loop of
+// its own.
+void open_file_dialog(NativeWindow parent, const OpenFileOptions& options, std::function<void(FileChoice)> done);
 
 } // namespace vx

@@ -25,8 +25,11 @@ PluginCommands program_plugin_commands(updater::Updater& updater)
     t.add("plugin:dialog|open", PluginRun::main, {"title", "filters"},
           [](PluginCall& call, Json title, Json filters) -> PluginReply {
               open_file_dialog(call.native, open_file_options(title, filters),
-                               [settle = call.settle_later](std::optional<std::string> path) {
-                                   settle(path ? OrderedJson(*path) : OrderedJson(nullptr));
+                               [settle = call.settle_later](FileChoice chosen) {
+                                   if (!chosen)
+                                       settle(std::unexpected(chosen.error()));
+                                   else
+                                       settle(*chosen ? OrderedJson(**chosen) : OrderedJson(nullptr));
                                });
               return std::nullopt;
           });

@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-using Done = std::function<void(std::optional<std::string>)>;
+using Done = std::function<void(FileChoice)>;
 
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 {
@@ -34,7 +34,7 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data)
             if (g_autofree gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
                 path = std::string(file);
         }
-        (*done)(std::move(path));
+        (*done)(FileChoice(std::move(path)));
     });
 }
 
