@@ -20,6 +20,8 @@ export function RunningCard({ state, setState, now, error, run, panelOpen, setPa
   const t = useText();
   const { session, grace } = state;
   const remaining = Math.max(0, session.endsAtMs - now);
+  // The ring steps with the timer's whole seconds, so both change in one frame a second.
+  const shownRemaining = Math.ceil(remaining / 1000) * 1000;
   const phaseLength = Math.max(1, session.endsAtMs - session.phaseStartedMs);
   const onBreak = session.phase === "break";
   const stopAllowed = !state.settings.strictMode || onBreak;
@@ -61,7 +63,7 @@ export function RunningCard({ state, setState, now, error, run, panelOpen, setPa
         </p>
       )}
       <div class="running">
-        <FocusRing fraction={remaining / phaseLength} tone={onBreak ? "break" : "focus"}>
+        <FocusRing fraction={shownRemaining / phaseLength} tone={onBreak ? "break" : "focus"}>
           <span class="phase">{t(onBreak ? "home.phase.break" : "home.phase.focus")}</span>
           <span class="timer">{formatClock(remaining)}</span>
           <span class="muted small">{info}</span>
