@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { clockRate, createPageClock, type ClockConditions, type PageClock } from "./pageClock";
+import { clockRate, createPageClock, untilAligned, type ClockConditions, type PageClock } from "./pageClock";
 
 /** A stand-in for a CSS animation or transition: what the clock reads and calls. */
 class FakeAnimation {
@@ -52,6 +52,8 @@ let clock: PageClock;
 
 beforeEach(() => {
   vi.useFakeTimers();
+  // The clock's updates fall on whole multiples of its period.
+  vi.setSystemTime(0);
   hidden = false;
   focused = true;
   reduce = false;
@@ -95,7 +97,7 @@ describe("the page clock's rate", () => {
     ["focused, at rest", 2, {}],
     ["focused, a script playing", 6, { scriptPlaying: true }],
     ["unfocused, at rest", 1, { focused: false }],
-    ["unfocused, a script playing", 2, { focused: false, scriptPlaying: true }],
+    ["unfocused, a script playing", 1, { focused: false, scriptPlaying: true }],
     ["hidden", 0, { hidden: true }],
     ["hidden, a script playing", 0, { hidden: true, scriptPlaying: true }],
     ["reduced motion", 0, { reduceMotion: true }],
@@ -108,6 +110,10 @@ describe("the page clock's rate", () => {
 });
 
 describe("the page clock", () => {
+  it("updates on whole multiples of its period, at least half a period ahead", () => {
+    expect([0, 1, 249, 251, 499, 500, 740].map((now) => untilAligned(now, 500))).toEqual([500, 499, 251, 749, 501, 500, 260]);
+  });
+
   // Over 10 s of a state, how often the breathing loop moved and how far.
   it.each([
     ["focused", 20, () => {}],

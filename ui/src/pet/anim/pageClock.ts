@@ -14,10 +14,8 @@ export const clockRates = {
   script: 6,
   /** The window has the focus and the pet rests: breathing, swaying, a page turning. */
   rest: 2,
-  /** The user works in another window: the pet still lives, at the least cost. */
+  /** The user works in another window: the pet still lives, scripts too, at the least cost. */
   unfocused: 1,
-  /** A script while the user works in another window. */
-  unfocusedScript: 2,
   /** The companion window, which never has the focus. */
   companion: 2,
 } as const;
@@ -37,13 +35,23 @@ export function clockRate(c: ClockConditions): number {
   if (c.hidden || c.reduceMotion) return 0;
   if (c.companion) return c.scriptPlaying ? clockRates.script : clockRates.companion;
   if (c.focused) return c.scriptPlaying ? clockRates.script : clockRates.rest;
-  return c.scriptPlaying ? clockRates.unfocusedScript : clockRates.unfocused;
+  return clockRates.unfocused;
 }
 
 /** Animations that keep their own pace (stepped keyframes). */
 const ownPace = new Set(["blink-hide", "blink-show"]);
 
 const REDUCE_MOTION = "(prefers-reduced-motion: reduce)";
+
+/**
+ * The wait from `now` to a whole multiple of `periodMs` on the page's time
+ * line, at least half a period away (a timer that fired a little early must
+ * not fire again at once). Updates scheduled this way (the clock's, the
+ * session timer's) fall together and share a drawn frame.
+ */
+export function untilAligned(now: number, periodMs: number): number {
+  return (Math.floor(now / periodMs + 0.5) + 1) * periodMs - now;
+}
 
 export interface PageClock {
   /** Drives the animations inside `element` from now on; the returned function lets it go. */
@@ -93,7 +101,10 @@ export function createPageClock(now: () => number = () => performance.now()): Pa
   const clockNow = () => (current > 0 ? clockTime + (now() - lastTick) : clockTime);
 
   // A new animation is paused where it stands, before a frame shows it running.
+  // The engine makes a change's transitions when it next resolves style, which
+  // asking for the animations does not do: asking for the layout does.
   const adopt = (element: Element) => {
+    element.getBoundingClientRect();
     const at = clockNow();
     for (const animation of animationsIn(element)) {
       if (keepsOwnPace(animation) || movedTo.has(animation)) continue;
@@ -133,7 +144,7 @@ export function createPageClock(now: () => number = () => performance.now()): Pa
   const schedule = () => {
     clearTimeout(timer);
     timer = undefined;
-    if (current > 0 && drawings.size > 0) timer = setTimeout(run, 1000 / current);
+    if (current > 0 && drawings.size > 0) timer = setTimeout(run, untilAligned(now(), 1000 / current));
   };
 
   function run() {
@@ -162,8 +173,14 @@ export function createPageClock(now: () => number = () => performance.now()): Pa
 
   return {
     attach(element) {
-      const observer =
-        typeof MutationObserver === "function" ? new MutationObserver(() => adopt(element)) : null;
+      // A change is adopted at once, and again just after the frame that
+      // shows it: some transitions only start in that frame's style pass.
+      const changed = () => {
+        adopt(element);
+        if (typeof requestAnimationFrame === "function")
+          requestAnimationFrame(() => setTimeout(() => drawings.has(element) && adopt(element), 0));
+      };
+      const observer = typeof MutationObserver === "function" ? new MutationObserver(changed) : null;
       observer?.observe(element, { attributes: true, childList: true, subtree: true });
       drawings.set(element, { playing: false, observer });
       adopt(element);
