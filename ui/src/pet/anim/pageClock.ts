@@ -46,8 +46,7 @@ const REDUCE_MOTION = "(prefers-reduced-motion: reduce)";
 /**
  * The wait from `now` to a whole multiple of `periodMs` on the page's time
  * line, at least half a period away (a timer that fired a little early must
- * not fire again at once). Updates scheduled this way (the clock's, the
- * session timer's) fall together and share a drawn frame.
+ * not fire again at once), so the updates keep their rate without drifting.
  */
 export function untilAligned(now: number, periodMs: number): number {
   return (Math.floor(now / periodMs + 0.5) + 1) * periodMs - now;
