@@ -219,6 +219,12 @@ test("the pet on the home screen lives on the page clock, clipped to its room", 
     const distinct = poses.filter((pose, i) => i === 0 || pose !== poses[i - 1]).length;
     assert.ok(distinct >= 3, `the pose changed ${distinct - 1} times in 3 s`);
     assert.ok(distinct <= 25, `the pose changed ${distinct - 1} times in 3 s: not on a low-rate clock`);
+
+    // A one-off motion moved by the clock still ends: the thrown plane's
+    // flight reaches its end event and the plane is gone.
+    await session.execute("window.dispatchEvent(new CustomEvent('dino:play', { detail: 'plane' }))");
+    await waitFor("the plane thrown", () => session.execute("return document.querySelector('.dino-hero .plane-fly') !== null"), { timeoutMs: 15_000 });
+    await waitFor("the plane's flight over", () => session.execute("return document.querySelector('.dino-hero .plane-fly') === null"), { timeoutMs: 15_000 });
   });
 });
 

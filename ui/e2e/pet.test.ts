@@ -4,6 +4,7 @@ import type { AppState } from "../src/state";
 import { makeState } from "../src/test/fixtures";
 import { fake, screenshot } from "./browser";
 import { callsOf, imagesLoaded, startPetSession, type PetSession } from "./petSession";
+import { meanColour } from "./snapshots";
 
 let session: PetSession;
 beforeAll(async () => {
@@ -58,24 +59,8 @@ describe("pet page", () => {
 
   it("keeps one dino-hue filter for the whole page, through which a red pet's skin turns red", async () => {
     // The mean colour of the scene's body picture: the skin is light blue as drawn.
-    const bodyColour = async (page: Page) => {
-      const shot = await page.locator(".dino-card-stage .actor .body image.skin").screenshot();
-      return page.evaluate(async (base64) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = image.naturalWidth;
-        canvas.height = image.naturalHeight;
-        const context = canvas.getContext("2d")!;
-        context.drawImage(image, 0, 0);
-        const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-        const sum = [0, 0, 0];
-        for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c++) sum[c]! += data[i + c]!;
-        const n = data.length / 4;
-        return { r: sum[0]! / n, b: sum[2]! / n };
-      }, shot.toString("base64"));
-    };
+    const bodyColour = async (page: Page) =>
+      meanColour(page, await page.locator(".dino-card-stage .actor .body image.skin").screenshot());
     for (const [color, redder] of [["blue", false], ["red", true]] as const) {
       const page = await session.open({ state: hatched({ pet: { color } }) }, { nav: "Dino" });
       await page.locator(".item-grid .dino").first().waitFor();
