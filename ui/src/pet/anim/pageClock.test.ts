@@ -102,7 +102,7 @@ describe("the page clock's rate", () => {
     ["hidden, a script playing", 0, { hidden: true, scriptPlaying: true }],
     ["reduced motion", 0, { reduceMotion: true }],
     ["reduced motion, a script playing", 0, { reduceMotion: true, scriptPlaying: true }],
-    ["the companion, never focused", 2, { companion: true, focused: false }],
+    ["the companion, never focused", 1, { companion: true, focused: false }],
     ["the companion cheering", 6, { companion: true, focused: false, scriptPlaying: true }],
   ] as const)("%s: %d a second", (_state, rate, change) => {
     expect(clockRate({ ...base, ...change })).toBe(rate);
@@ -201,7 +201,7 @@ describe("the page clock", () => {
     window.__QUOR_COMPANION__ = true;
     focused = false;
     clock.attach(element);
-    expect(clock.rate()).toBe(2);
+    expect(clock.rate()).toBe(1);
     clock.setPlaying(element, true);
     expect(clock.rate()).toBe(6);
   });

@@ -16,8 +16,8 @@ export const clockRates = {
   rest: 2,
   /** The user works in another window: the pet still lives, scripts too, at the least cost. */
   unfocused: 1,
-  /** The companion window, which never has the focus. */
-  companion: 2,
+  /** The companion window, which never has the focus: as the main window without it. */
+  companion: 1,
 } as const;
 
 export interface ClockConditions {
