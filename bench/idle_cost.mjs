@@ -1,145 +1,260 @@
-// What the program costs while nobody uses it: the page's frame rate with
-// the pet idling on the home screen and with a focus session's ring
-// running, then the CPU time of the program and its web processes over a
-// minute with the home screen on view and a minute with the window hidden
-// (the pet's scene stops when the document is hidden). The real program
-// under a virtual display, so WebKit draws in software; the pet has
-// hatched (25 minutes of focus recorded, the hatching already seen).
-//   VX_PROGRAM=build/vornelix node bench/idle_cost.mjs [cpu seconds]
-//
-// The frame rate counts requestAnimationFrame callbacks: the count itself
-// asks for a frame each time, so the figure is the rate the page can keep
-// with its animations running, not the rate at which it would draw alone.
-// CPU time is utime + stime of the program's process and of every process
-// below it (WebKitWebProcess, WebKitNetworkProcess and any sandbox wrapper),
-// read from /proc at both ends of the span; a process that ends inside the
-// span is not counted.
+// What the program costs while nobody uses it, state by state, beside a bare
+// GTK + WebKitGTK window (bench/bare_webview.cpp) measured in the same rounds:
+//   - home, focused: the hatched pet in its room, the window focused;
+//   - home, session: a focus session running, its ring counting down;
+//   - home, unfocused: the window on screen, another window focused;
+//   - settings: the Settings screen, where no pet is drawn;
+//   - hidden: the main window unmapped, as a window manager hides it;
+//   - companion, session: the main window hidden during a session, the
+//     companion window (a second start, with the companion on) on screen;
+//   - bare web view: the yardstick.
+// For each: CPU time of the program's process tree (the program and its web
+// processes) in % of one core, the X server's share beside it, and the
+// frames drawn a second and pixels a frame, counted from outside the page by
+// the X server's damage reports (bench/x_damage.cpp), which neither the
+// page's animations nor the count itself can disturb. The real program under
+// a virtual display, so WebKit draws in software; the pet has hatched (30
+// minutes of focus recorded, the hatching already seen). Rounds interleave
+// the states with the bare window; the table gives the medians.
+//   VX_PROGRAM=build/vornelix VX_BARE=build/bench/bare_webview VX_X_DAMAGE=build/bench/x_damage \
+//     node bench/idle_cost.mjs [rounds=2] [seconds=30]
+// (the three default to those paths under build/ when unset).
 
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { invoke, onDisplay, pageReady, settings, statsWithSession } from "../tests/e2e/person.mjs";
 import { startDesktop } from "../tests/e2e/program.mjs";
-import { cpuTicks, processTree, ticksPerSecond } from "./proc_tree.mjs";
 import { waitFor } from "../tests/e2e/webdriver.mjs";
+import { cpuTicks, processTree, ticksPerSecond } from "./proc_tree.mjs";
 
-const cpuSeconds = Number(process.argv[2] ?? 60);
-const FRAME_SPAN_MS = 5_000;
-const SETTLE_MS = 5_000;
+const rounds = Number(process.argv[2] ?? 2);
+const seconds = Number(process.argv[3] ?? 30);
+const SETTLE_MS = 4_000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Counts animation frames for a span and gives the gaps between them.
-const COUNT_FRAMES = `
-  const [spanMs, done] = arguments;
-  const stamps = [];
-  const start = performance.now();
-  const tick = (now) => {
-    stamps.push(now);
-    if (now - start < spanMs) requestAnimationFrame(tick);
-    else done({ stamps, elapsed: now - start, hidden: document.hidden });
-  };
-  requestAnimationFrame(tick);
-`;
+const build = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "build");
+const ours = path.resolve(process.env.VX_PROGRAM ?? path.join(build, "vornelix"));
+const bare = path.resolve(process.env.VX_BARE ?? path.join(build, "bench", "bare_webview"));
+const damageTool = path.resolve(process.env.VX_X_DAMAGE ?? path.join(build, "bench", "x_damage"));
 
-async function frameRate(session) {
-  const { stamps, elapsed, hidden } = await session.executeAsync(COUNT_FRAMES, FRAME_SPAN_MS);
-  const gaps = stamps.slice(1).map((at, i) => at - stamps[i]).sort((a, b) => a - b);
-  const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))] ?? NaN;
-  return {
-    fps: ((stamps.length - 1) * 1000) / elapsed,
-    median: at(0.5),
-    p95: at(0.95),
-    longest: gaps.at(-1) ?? NaN,
-    hidden,
-  };
+const states = [
+  "home, focused",
+  "home, session",
+  "home, unfocused",
+  "settings",
+  "hidden",
+  "companion, session",
+  "bare web view",
+];
+
+// The X server of our display: a child of this process, as the harness starts it.
+const xServer = () => processTree(process.pid).find((pid) => cpuTicks([pid]).get(pid)?.name === "Xvfb");
+
+function windowsOf(desktop, pid) {
+  const found = onDisplay(desktop, "xdotool", ["search", "--pid", String(pid)]).stdout.trim();
+  return found ? found.split("\n") : [];
 }
 
-const describeFrames = (f) =>
-  `${f.fps.toFixed(1)} frames/s (gap median ${f.median.toFixed(1)} ms, 95th ${f.p95.toFixed(1)} ms, longest ${f.longest.toFixed(1)} ms)` +
-  (f.hidden ? " [document hidden!]" : "");
+// Frames and pixels drawn in `windows`, counted while `span` runs.
+function countDamage(desktop, windows, spanSeconds) {
+  return new Promise((resolve, reject) => {
+    const tool = spawn(damageTool, [String(spanSeconds), ...windows], {
+      env: { ...process.env, DISPLAY: desktop.display },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let out = "";
+    tool.stdout.on("data", (chunk) => (out += chunk));
+    tool.on("error", reject);
+    tool.on("close", (code) => (code === 0 ? resolve(JSON.parse(out)) : reject(new Error(`x_damage ended with ${code}`))));
+  });
+}
 
-// Percent of one core the tree used over `seconds`, in total and by process.
-async function cpuOver(root, seconds) {
-  const before = cpuTicks(processTree(root));
+// One span: CPU of the tree and of the X server, and what the windows drew.
+async function measure(desktop, pid, windows) {
+  const server = xServer();
+  const before = cpuTicks(processTree(pid));
+  const serverBefore = cpuTicks([server]).get(server)?.ticks ?? 0;
   const startedAt = process.hrtime.bigint();
-  await sleep(seconds * 1000);
-  const after = cpuTicks(processTree(root));
-  const wallSeconds = Number(process.hrtime.bigint() - startedAt) / 1e9;
-  const percent = (ticks) => (100 * ticks) / ticksPerSecond / wallSeconds;
-  const byProcess = [];
-  let total = 0;
-  for (const [pid, { name, ticks }] of after) {
-    const used = ticks - (before.get(pid)?.ticks ?? 0);
-    total += used;
-    byProcess.push(`${name} ${percent(used).toFixed(2)} %`);
-  }
-  const gone = [...before.keys()].filter((pid) => !after.has(pid)).length;
-  return { total: percent(total), byProcess, wallSeconds, gone };
+  const damage = await countDamage(desktop, windows, seconds);
+  const after = cpuTicks(processTree(pid));
+  const serverAfter = cpuTicks([server]).get(server)?.ticks ?? 0;
+  const wall = Number(process.hrtime.bigint() - startedAt) / 1e9;
+  let used = 0;
+  for (const [id, { ticks }] of after) used += ticks - (before.get(id)?.ticks ?? 0);
+  const frames = damage.windows.reduce((sum, w) => sum + w.frames, 0);
+  const pixels = damage.windows.reduce((sum, w) => sum + w.pixels, 0);
+  return {
+    cpu: (100 * used) / ticksPerSecond / wall,
+    xServer: (100 * (serverAfter - serverBefore)) / ticksPerSecond / wall,
+    fps: frames / damage.seconds,
+    pixelsPerFrame: frames ? pixels / frames : 0,
+  };
 }
 
-const describeCpu = (c) =>
-  `${c.total.toFixed(2)} % of one core over ${c.wallSeconds.toFixed(1)} s (${c.byProcess.join(", ")})` +
-  (c.gone ? `; ${c.gone} process(es) ended during the span, not counted` : "");
+const report = (name, f) =>
+  console.error(
+    `  ${name}: ${f.cpu.toFixed(2)} % (X server ${f.xServer.toFixed(2)} %), ${f.fps.toFixed(2)} frames/s, ${Math.round(f.pixelsPerFrame)} px/frame`,
+  );
 
-const options = {
-  settings: settings({ dinoSeenLevel: 1 }),
+async function launch(desktop, binary, options) {
+  process.env.VX_PROGRAM = binary; // the harness starts what this names
+  const program = await desktop.launch(options);
+  const { pid } = program.programProcess();
+  return { program, pid };
+}
+
+const focus = (desktop, id) => onDisplay(desktop, "xdotool", ["windowfocus", "--sync", id]);
+
+function visibleWindow(desktop, title) {
+  const found = onDisplay(desktop, "xdotool", ["search", "--onlyvisible", "--name", `^${title}$`]).stdout.trim();
+  if (!found) throw new Error(`no visible window named ${title}`);
+  return found.split("\n")[0];
+}
+
+async function onScreen(session, selector, what) {
+  await waitFor(what, () => session.execute(`return document.querySelector(${JSON.stringify(selector)}) !== null`), {
+    timeoutMs: 20_000,
+  });
+}
+
+const programOptions = (companion) => ({
+  settings: settings({ dinoSeenLevel: 1, companionEnabled: companion, companionWhen: "background" }),
   files: { "stats.json": statsWithSession(30) },
+});
+
+// The main window's states, in one start of the program.
+async function mainStates(desktop, bareWindow, results) {
+  const { program, pid } = await launch(desktop, ours, programOptions(false));
+  try {
+    const { session } = program;
+    await pageReady(program);
+    await onScreen(session, ".dino-hero .dino-scene .actor", "the pet in its room");
+    const main = visibleWindow(desktop, "Vornelix");
+    const windows = windowsOf(desktop, pid);
+    const mood = await session.execute("return document.querySelector('.dino-scene .actor').dataset.action");
+    const span = async (name) => {
+      await sleep(SETTLE_MS);
+      const figures = await measure(desktop, pid, windows);
+      results[name].push(figures);
+      report(name, figures);
+    };
+
+    focus(desktop, main);
+    await span("home, focused");
+    results.notes.add(`the pet rests with the action "${mood}"`);
+
+    const started = await invoke(session, "start_session", { pomodoro: false, focusMin: 25, breakMin: 5 });
+    if (started.error) throw new Error(`start_session: ${started.error}`);
+    await onScreen(session, ".running .timer", "the running ring");
+    focus(desktop, main);
+    await span("home, session");
+    const stopped = await invoke(session, "stop_session");
+    if (stopped.error) throw new Error(`stop_session: ${stopped.error}`);
+    await waitFor("the start card back", () => session.execute("return document.querySelector('.running') === null"));
+
+    focus(desktop, bareWindow);
+    await waitFor("the page told it lost the focus", () => session.execute("return !document.hasFocus()"), {
+      timeoutMs: 10_000,
+    });
+    await span("home, unfocused");
+
+    focus(desktop, main);
+    await session.execute(`
+      for (const item of document.querySelectorAll("aside.sidebar nav .nav-item"))
+        if (item.textContent.trim() === "Settings") item.click();`);
+    await waitFor("the Settings screen", () => session.execute("return document.querySelector('.dino-scene') === null"));
+    await span("settings");
+
+    await session.execute(`
+      for (const item of document.querySelectorAll("aside.sidebar nav .nav-item"))
+        if (item.textContent.trim() === "Home") item.click();`);
+    await onScreen(session, ".dino-hero .dino-scene .actor", "the pet back on the home screen");
+    onDisplay(desktop, "xdotool", ["windowunmap", "--sync", main]);
+    await waitFor("the page told it is hidden", () => session.execute("return document.hidden"), { timeoutMs: 10_000 });
+    await span("hidden");
+  } catch (error) {
+    console.error(program.output().slice(-4000));
+    throw error;
+  } finally {
+    await program.close();
+  }
+}
+
+// The companion during a session, the main window hidden.
+async function companionState(desktop, results) {
+  const { program, pid } = await launch(desktop, ours, programOptions(true));
+  try {
+    const { session } = program;
+    await pageReady(program);
+    const started = await invoke(session, "start_session", { pomodoro: false, focusMin: 25, breakMin: 5 });
+    if (started.error) throw new Error(`start_session: ${started.error}`);
+    onDisplay(desktop, "xdotool", ["windowunmap", "--sync", visibleWindow(desktop, "Vornelix")]);
+    await waitFor("the companion on screen", () => visibleWindow(desktop, "Vornelix Dino"), { timeoutMs: 30_000 });
+    await sleep(SETTLE_MS);
+    const figures = await measure(desktop, pid, windowsOf(desktop, pid));
+    results["companion, session"].push(figures);
+    report("companion, session", figures);
+  } catch (error) {
+    console.error(program.output().slice(-4000));
+    throw error;
+  } finally {
+    await program.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
+const results = Object.fromEntries(states.map((name) => [name, []]));
+results.notes = new Set();
 const desktop = await startDesktop();
-const program = await desktop.launch(options);
 try {
-  const { session } = program;
-  await pageReady(program);
-  await waitFor("the pet in its room on the home screen", () =>
-    session.execute("return document.querySelector('.dino-hero .dino-scene .actor') !== null"),
-  );
-  await sleep(SETTLE_MS);
-  const { pid } = program.programProcess();
-  const tree = cpuTicks(processTree(pid));
-  console.log(`program ${pid} with ${[...tree.values()].map((p) => p.name).join(", ")}; clock ${ticksPerSecond} ticks/s`);
-
-  // What keeps the page drawing while nothing happens.
-  const running = await session.execute(`
-    const names = document.getAnimations().filter((a) => a.playState === "running")
-      .map((a) => a.animationName ?? a.transitionProperty ?? a.constructor.name);
-    const counts = {};
-    for (const name of names) counts[name] = (counts[name] ?? 0) + 1;
-    return counts;`);
-  const listed = Object.entries(running).map(([name, n]) => `${name} x${n}`).join(", ");
-  console.log(`animations running at rest: ${listed || "none"}`);
-
-  const idleFrames = await frameRate(session);
-  console.log(`frame rate, pet idling on the home screen:   ${describeFrames(idleFrames)}`);
-
-  const started = await invoke(session, "start_session", { pomodoro: false, focusMin: 25, breakMin: 5 });
-  if (started.error) throw new Error(`start_session: ${started.error}`);
-  await waitFor("the running ring", () => session.execute("return document.querySelector('.running .timer') !== null"));
-  const ringFrames = await frameRate(session);
-  console.log(`frame rate, a session's ring running:        ${describeFrames(ringFrames)}`);
-  const stopped = await invoke(session, "stop_session");
-  if (stopped.error) throw new Error(`stop_session: ${stopped.error}`);
-  await waitFor("the start card back", () => session.execute("return document.querySelector('.running') === null"));
-  await sleep(SETTLE_MS);
-
-  const visible = await cpuOver(pid, cpuSeconds);
-  console.log(`CPU, home screen on view, no session:  ${describeCpu(visible)}`);
-
-  // Hides the main window from outside, as a window manager would unmap it.
-  const found = onDisplay(desktop, "xdotool", ["search", "--onlyvisible", "--name", "^Vornelix$"]).stdout.trim().split("\n");
-  if (!found[0]) throw new Error("xdotool finds no visible main window");
-  for (const id of found) onDisplay(desktop, "xdotool", ["windowunmap", "--sync", id]);
-  const hidden = await waitFor(
-    "the page told it is hidden",
-    () => session.execute("return document.hidden && document.querySelector('.dino-scene.dino-paused') !== null"),
-    { timeoutMs: 10_000 },
-  ).catch(() => false);
-  if (!hidden) console.log("  (the page is not told it is hidden, or the scene did not pause, after the window was unmapped)");
-  await sleep(SETTLE_MS);
-  const away = await cpuOver(pid, cpuSeconds);
-  console.log(`CPU, window hidden${hidden ? "" : " (page not told)"}, no session:  ${describeCpu(away)}`);
-  console.log("goal: under 1 % on view, under 0.5 % hidden");
-} catch (error) {
-  console.error(program.output().slice(-4000));
-  throw error;
+  for (let round = 0; round < rounds; ++round) {
+    // The bare window stays open through the round: it is the other window
+    // the user works in while the main window is unfocused.
+    const yardstick = await launch(desktop, bare, {});
+    try {
+      await onScreen(yardstick.program.session, "aside.sidebar nav .nav-item", "the bare page");
+      const bareWindow = visibleWindow(desktop, "Bare");
+      await sleep(SETTLE_MS);
+      const first = await measure(desktop, yardstick.pid, windowsOf(desktop, yardstick.pid));
+      results["bare web view"].push(first);
+      report("bare web view", first);
+      await mainStates(desktop, bareWindow, results);
+      await sleep(SETTLE_MS);
+      const second = await measure(desktop, yardstick.pid, windowsOf(desktop, yardstick.pid));
+      results["bare web view"].push(second);
+      report("bare web view", second);
+    } finally {
+      await yardstick.program.close();
+    }
+    await companionState(desktop, results);
+    console.error(`round ${round + 1} of ${rounds} done`);
+  }
 } finally {
-  await program.close();
   await desktop.stop();
 }
+
+const load = (await import("node:os")).loadavg();
+console.log(`${rounds} round(s) of ${seconds} s spans, medians; load average ${load.map((l) => l.toFixed(1)).join(" ")}`);
+for (const note of results.notes) console.log(`(${note})`);
+const header = ["state", "CPU % of one core", "X server %", "frames/s", "pixels/frame"];
+const rows = states.map((name) => {
+  const spans = results[name];
+  return [
+    name,
+    median(spans.map((s) => s.cpu)).toFixed(2),
+    median(spans.map((s) => s.xServer)).toFixed(2),
+    median(spans.map((s) => s.fps)).toFixed(2),
+    Math.round(median(spans.map((s) => s.pixelsPerFrame))).toString(),
+  ];
+});
+const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => r[i].length)));
+const line = (cells) => cells.map((c, i) => (i ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join("  ");
+console.log(line(header));
+for (const row of rows) console.log(line(row));
+console.log("goals: home focused and home session at most 5 %, unfocused 2 %, hidden 0.5 %, companion 3 %");

@@ -10,7 +10,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin libgtk-3-dev libwebkit2gtk-4.1-dev
   libgdk-pixbuf-2.0-dev libbrotli-dev libpng-dev libpugixml-dev libsodium-dev minisign
   mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zlib1g-dev wine wine64
-  libx11-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick xdotool xclip
+  libx11-dev libxdamage-dev libxfixes-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick xdotool xclip
   librsvg2-bin webp clang libclang-rt-14-dev clang-format-19
   chromium chromium-driver webkit2gtk-driver openssl libssl-dev
   dpkg-dev fakeroot lintian desktop-file-utils autoconf automake libtool nsis jq

@@ -179,6 +179,55 @@ function composition(list) {
   return { coloured, share: (target) => coloured.filter((p) => hueNear(p.hue, target)).length / coloured.length, dark };
 }
 
+// The pose of the figure's moving parts, sampled every 50 ms for a span.
+const SAMPLE_POSES = `
+  const [spanMs, done] = arguments;
+  const parts = [".body", ".head", ".arms-back .arm-l", ".leg-l", ".leg-r"];
+  const poses = [];
+  const started = performance.now();
+  const sample = () => {
+    poses.push(parts.map((part) => {
+      const el = document.querySelector(".dino-hero .dino " + part);
+      return el ? getComputedStyle(el).transform : "";
+    }).join(" "));
+    if (performance.now() - started < spanMs) setTimeout(sample, 50);
+    else done(poses);
+  };
+  sample();
+`;
+
+test("the pet on the home screen lives on the page clock, clipped to its room", { timeout: 120_000 }, async () => {
+  const options = { settings: settings({ dinoSeenLevel: 1 }), files: { "stats.json": levelOne() } };
+  await withProgram(desktop, "pet-clock", options, async (program) => {
+    const { session } = program;
+    await pageReady(program);
+    await waitFor("the pet in its room", () => session.execute("return document.querySelector('.dino-hero .dino-scene .actor') !== null"));
+    assert.equal(await session.execute("return getComputedStyle(document.querySelector('.dino-hero .dino-scene')).overflow"), "hidden");
+    // The clock holds every motion but the stepped blink; it moves them itself.
+    const states = await waitFor("the motions on the clock", () =>
+      session.execute(`
+        const running = document.querySelector('.dino-hero .dino-scene').getAnimations({ subtree: true });
+        const states = running.map((a) => (a.animationName ?? "transition") + " " + a.playState);
+        return states.some((s) => s.startsWith("breathe")) ? states : null;`),
+    );
+    for (const state of states) {
+      if (state.startsWith("blink")) assert.match(state, /running$/, state);
+      else assert.match(state, /paused$/, state);
+    }
+    // The idle motion advances within a few seconds, in a few steps, not frame by frame.
+    const poses = await session.executeAsync(SAMPLE_POSES, 3000);
+    const distinct = poses.filter((pose, i) => i === 0 || pose !== poses[i - 1]).length;
+    assert.ok(distinct >= 3, `the pose changed ${distinct - 1} times in 3 s`);
+    assert.ok(distinct <= 25, `the pose changed ${distinct - 1} times in 3 s: not on a low-rate clock`);
+
+    // A one-off motion moved by the clock still ends: the thrown plane's
+    // flight reaches its end event and the plane is gone.
+    await session.execute("window.dispatchEvent(new CustomEvent('dino:play', { detail: 'plane' }))");
+    await waitFor("the plane thrown", () => session.execute("return document.querySelector('.dino-hero .plane-fly') !== null"), { timeoutMs: 15_000 });
+    await waitFor("the plane's flight over", () => session.execute("return document.querySelector('.dino-hero .plane-fly') === null"), { timeoutMs: 15_000 });
+  });
+});
+
 test("a red pet has its skin turned red and nothing else changed", { timeout: 120_000 }, async () => {
   const options = { settings: settings({ dinoSeenLevel: 1 }), files: { "stats.json": levelOne() } };
   await withProgram(desktop, "pet-colour", options, async (program) => {
@@ -198,6 +247,9 @@ test("a red pet has its skin turned red and nothing else changed", { timeout: 12
     // Still pictures: the pet's idle motion would move pixels between the two.
     await session.execute("document.documentElement.style.setProperty('--vx-e2e', '1'); document.querySelectorAll('.dino *').forEach((el) => (el.style.animation = 'none'));");
     const blueShot = await program.screenshot("pet-colour-blue");
+    // One hue filter for the whole page, however many figures the wardrobe draws.
+    assert.equal(await session.execute("return document.querySelectorAll('#dino-hue').length"), 1);
+    assert.ok((await session.execute("return document.querySelectorAll('.dino').length")) > 20);
     assert.equal((await invoke(session, "set_dino_color", { color: "red" })).error, undefined);
     await waitFor("the page turned red", () => session.execute("return getComputedStyle(document.documentElement).getPropertyValue('--dino-hue').trim() === '160deg' || getComputedStyle(document.documentElement).getPropertyValue('--dino-hue').trim() === '160'"));
     await session.execute("document.querySelectorAll('.dino *').forEach((el) => (el.style.animation = 'none'));");

@@ -4,6 +4,7 @@ import type { AppState } from "../src/state";
 import { makeState } from "../src/test/fixtures";
 import { fake, screenshot } from "./browser";
 import { callsOf, imagesLoaded, startPetSession, type PetSession } from "./petSession";
+import { meanColour } from "./snapshots";
 
 let session: PetSession;
 beforeAll(async () => {
@@ -54,6 +55,21 @@ describe("pet page", () => {
     expect(await callsOf(page, "set_dino_color")).toEqual([{ color: "purple" }]);
     expect(await hue(page)).toBe("70deg");
     expect(await page.locator("#dino-hue feColorMatrix").first().getAttribute("values")).toBe("70");
+  });
+
+  it("keeps one dino-hue filter for the whole page, through which a red pet's skin turns red", async () => {
+    // The mean colour of the scene's body picture: the skin is light blue as drawn.
+    const bodyColour = async (page: Page) =>
+      meanColour(page, await page.locator(".dino-card-stage .actor .body image.skin").screenshot());
+    for (const [color, redder] of [["blue", false], ["red", true]] as const) {
+      const page = await session.open({ state: hatched({ pet: { color } }) }, { nav: "Dino" });
+      await page.locator(".item-grid .dino").first().waitFor();
+      expect(await page.locator(".item-grid .dino").count()).toBeGreaterThan(20);
+      expect(await page.locator("[id='dino-hue']").count()).toBe(1);
+      await imagesLoaded(page);
+      const { r, b } = await bodyColour(page);
+      expect(r > b).toBe(redder);
+    }
   });
 
   it("previews an item on the pet, then wears it", async () => {

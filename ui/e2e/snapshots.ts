@@ -27,21 +27,29 @@ interface Difference {
   differing: number;
 }
 
+// Decodes a PNG (base64) to its pixels; runs in the page, which has the decoder.
+async function decodePng(base64: string): Promise<ImageData> {
+  const image = new Image();
+  image.src = `data:image/png;base64,${base64}`;
+  await image.decode();
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext("2d")!;
+  context.drawImage(image, 0, 0);
+  return context.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+type PagePixels = { __vxDecodePng: typeof decodePng };
+
+const withDecoder = (page: Page) => page.evaluate(`window.__vxDecodePng = ${decodePng.toString()}`);
+
 async function compare(page: Page, actual: Buffer, expected: Buffer): Promise<Difference> {
+  await withDecoder(page);
   return page.evaluate(
     async ([a, b, tolerance]) => {
-      const pixels = async (base64: string) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = image.naturalWidth;
-        canvas.height = image.naturalHeight;
-        const context = canvas.getContext("2d")!;
-        context.drawImage(image, 0, 0);
-        return context.getImageData(0, 0, canvas.width, canvas.height);
-      };
-      const [left, right] = await Promise.all([pixels(a), pixels(b)]);
+      const decode = (window as unknown as PagePixels).__vxDecodePng;
+      const [left, right] = await Promise.all([decode(a), decode(b)]);
       const sizeMatches = left.width === right.width && left.height === right.height;
       let differing = 0;
       if (sizeMatches) {
@@ -58,6 +66,18 @@ async function compare(page: Page, actual: Buffer, expected: Buffer): Promise<Di
     },
     [actual.toString("base64"), expected.toString("base64"), CHANNEL_TOLERANCE] as const,
   );
+}
+
+/** The mean red, green and blue of a screenshot. */
+export async function meanColour(page: Page, png: Buffer): Promise<{ r: number; g: number; b: number }> {
+  await withDecoder(page);
+  return page.evaluate(async (base64) => {
+    const { data } = await (window as unknown as PagePixels).__vxDecodePng(base64);
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c++) sum[c]! += data[i + c]!;
+    const n = data.length / 4;
+    return { r: sum[0]! / n, g: sum[1]! / n, b: sum[2]! / n };
+  }, png.toString("base64"));
 }
 
 /** Screenshots `target` and compares it with the reference of `name`. */

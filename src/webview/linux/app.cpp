@@ -240,8 +240,13 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, app.context().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    // Small, mostly still pages: software drawing keeps the web process
-    // about 80 MB smaller than GPU compositing.
+    // Software drawing, chosen for every desktop: the page's motion is a few
+    // small repaints a second, which compositing cannot take off the CPU (the
+    // pet's SVG parts get no layers of their own, so they are repainted in the
+    // web process either way), while it redraws the whole window on each
+    // frame and keeps the web process far larger. Compositing through a
+    // software GL (a desktop without a GPU) measured over twice the CPU and
+    // about 180 MB more memory for the same home screen.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record.get());

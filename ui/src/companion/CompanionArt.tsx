@@ -1,6 +1,8 @@
+import { useRef } from "preact/hooks";
 import sandalye from "../../art/sandalye.svg";
 import { DinoRig } from "../pet/DinoRig";
 import { restingAction } from "../pet/anim/restingAction";
+import { useSceneClock } from "../pet/anim/useSceneClock";
 import { stageRig } from "../pet/rig";
 import { DinoEgg } from "../pet/scene/DinoEgg";
 import type { PetStateView } from "../state";
@@ -24,8 +26,11 @@ export function CompanionArt({ pet, cheer, paused, drag }: CompanionArtProps) {
   const { dino } = pet;
   const rig = stageRig(dino.stage);
   const action = companionAction(pet, cheer);
+  const drawing = useRef<SVGSVGElement>(null);
+  useSceneClock(drawing, cheer);
   return (
     <svg
+      ref={drawing}
       class={paused ? "dino-scene companion-art dino-paused" : "dino-scene companion-art"}
       viewBox="-110 -198 220 256"
       role="img"

@@ -2,6 +2,7 @@
 import { act, cleanup, render } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 import { DinoRig, type DinoRigProps } from "./DinoRig";
+import { DinoHueFilter } from "./DinoHueFilter";
 import { applyDinoHue } from "./hue";
 import { tailClip } from "./rig";
 
@@ -127,9 +128,19 @@ describe("DinoRig", () => {
     }
   });
 
-  it("turns the skin through a dino-hue filter that follows the pet's colour", () => {
-    const root = draw({ mood: "happy" });
-    const matrix = () => root.querySelector("filter#dino-hue feColorMatrix")!;
+  it("is a plain drawing: its skin points at the document's one dino-hue filter, which follows the pet's colour", () => {
+    const figures = render(
+      <>
+        <DinoHueFilter />
+        <svg>
+          <DinoRig mood="happy" />
+          <DinoRig mood="sad" action="sad" />
+        </svg>
+      </>,
+    ).container;
+    expect(figures.querySelectorAll("[id='dino-hue']")).toHaveLength(1);
+    expect(figures.querySelectorAll(".dino filter")).toHaveLength(0);
+    const matrix = () => figures.querySelector("filter#dino-hue feColorMatrix")!;
     applyDinoHue("blue");
     expect(matrix().getAttribute("type")).toBe("hueRotate");
     act(() => applyDinoHue("purple"));

@@ -1,6 +1,5 @@
 import { useId } from "preact/hooks";
 import type { WardrobeSlot } from "../state";
-import { DinoHueFilter } from "./DinoHueFilter";
 import { DinoBook, DinoHandProps } from "./DinoProps";
 import { blinks, expressionFor, expressions } from "./expression";
 import { eyeImages, mouthImages, partImages } from "./parts";
@@ -49,7 +48,8 @@ function Arms({ left, right }: { left: string; right: string }) {
 /**
  * The pet, drawn in rig units from its part pictures. It holds no state:
  * the mood and action choose the face, and the style sheet moves the
- * groups by their classes and pivots.
+ * groups by their classes and pivots and tints the skin through the
+ * document's one `dino-hue` filter (DinoHueFilter).
  */
 export function DinoRig({ mood, action, stage, equipped = {} }: DinoRigProps) {
   const uid = useId().replace(/[^A-Za-z0-9_-]/g, "");
@@ -64,7 +64,6 @@ export function DinoRig({ mood, action, stage, equipped = {} }: DinoRigProps) {
   return (
     <g class="dino">
       <defs>
-        <DinoHueFilter />
         <clipPath id={`tail${uid}`}>
           <polygon points={tailPoints} transform={`translate(0 ${-rig.lift})`} />
         </clipPath>

@@ -1,5 +1,5 @@
 // The pet's colour is drawn by turning the hue of its light-blue skin.
-// The turn lives in the root's `--dino-hue` property and in the figure's
+// The turn lives in the root's `--dino-hue` property and in the document's
 // `dino-hue` filter, which reads it from here.
 
 export const dinoColors = ["blue", "teal", "green", "yellow", "orange", "red", "pink", "purple"] as const;

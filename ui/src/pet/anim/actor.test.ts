@@ -33,7 +33,7 @@ describe("actor scripts", () => {
   it("walks a stroll step by step, turning the way it walks, and sits facing left afterwards", () => {
     const { actor, now } = stage();
     expect(now()).toEqual({ x: 174, y: REST_Y, action: "read", dir: "right", dur: 600 });
-    actor.play("stroll");
+    actor.play("stroll", "request");
     const seen: [number, number, string, string, number][] = [];
     const record = () => {
       const a = now();
@@ -63,7 +63,7 @@ describe("actor scripts", () => {
 
   it("throws a plane from the floor at (354, 212) with a new id on every throw", () => {
     const { actor } = stage();
-    actor.play("plane");
+    actor.play("plane", "request");
     vi.advanceTimersByTime(450 + 1100 + 1900 - 1);
     expect(actor.view().plane).toBeNull();
     vi.advanceTimersByTime(1);
@@ -73,17 +73,17 @@ describe("actor scripts", () => {
     expect(actor.view().actor).toMatchObject({ x: 174, dir: "left", action: "read" });
     actor.clearPlane();
     expect(actor.view().plane).toBeNull();
-    actor.play("plane");
+    actor.play("plane", "request");
     vi.advanceTimersByTime(7200);
     expect(actor.view().plane).toEqual({ id: 2, x: 354, y: 212 });
   });
 
   it("celebrates where it stands when asked during a stroll, then goes back to the chair in 600 ms", () => {
     const { actor, now } = stage();
-    actor.play("stroll");
+    actor.play("stroll", "request");
     vi.advanceTimersByTime(450 + 1500 + 100);
     expect(now()).toMatchObject({ x: 350, action: "look" });
-    actor.play("celebrate");
+    actor.play("celebrate", "request");
     vi.advanceTimersByTime(0);
     expect(now()).toMatchObject({ x: 350, y: 300, action: "hop" });
     vi.advanceTimersByTime(450);
@@ -100,7 +100,7 @@ describe("actor scripts", () => {
 
   it("ignores names that are not scripts", () => {
     const { actor, views } = stage();
-    for (const name of ["fly", "", undefined, 3, "toString"]) actor.play(name);
+    for (const name of ["fly", "", undefined, 3, "toString"]) actor.play(name, "request");
     vi.advanceTimersByTime(20_000);
     expect(views).toEqual([]);
     expect(actor.playing()).toBe(false);
@@ -113,21 +113,35 @@ describe("actor scripts", () => {
     expect(s.now()).toMatchObject({ x: 174, action: "nap" });
   });
 
-  it("lets a mood change during a script only change the pose it returns to", () => {
+  // An idle script gives way to a new pose at once (a session started during
+  // a stroll seats the pet to study); a requested one (the celebration after
+  // a session) plays out and ends in the new pose.
+  it.each([
+    ["idle", "a new mood", { action: "sip", y: REST_Y }, "sip"],
+    ["idle", "a session started", { action: "study", y: REST_Y }, "study"],
+    ["idle", "a new rest height", { action: "read", y: 250 }, "read"],
+    ["request", "a new mood", { action: "sip", y: REST_Y }, "cheer"],
+    ["request", "a session started", { action: "study", y: REST_Y }, "cheer"],
+    ["request", "a new rest height", { action: "read", y: 250 }, "cheer"],
+  ] as const)("a script asked by %s meets %s", (source, _change, pose, during) => {
     const s = stage();
-    s.actor.play("celebrate");
+    s.actor.play("celebrate", source);
     vi.advanceTimersByTime(500);
-    s.setRest({ action: "sip", y: REST_Y });
-    expect(s.now().action).toBe("cheer");
-    expect(s.actor.playing()).toBe(true);
+    s.setRest(pose);
+    expect(s.now().action).toBe(during);
+    const cancelled = source === "idle";
+    expect(s.actor.playing()).toBe(!cancelled);
+    expect(s.actor.view().playing).toBe(!cancelled);
+    if (cancelled) expect(s.now()).toEqual({ x: 174, y: pose.y, action: pose.action, dir: "right", dur: 600 });
     vi.advanceTimersByTime(4100);
-    expect(s.now()).toMatchObject({ x: 174, y: REST_Y, action: "sip" });
+    expect(s.now()).toMatchObject({ x: 174, y: pose.y, action: pose.action });
     expect(s.actor.playing()).toBe(false);
+    expect(s.actor.view().playing).toBe(false);
   });
 
   it("clears the playing flag when stopped, so later scripts can start", () => {
     const s = stage();
-    s.actor.play("stretch");
+    s.actor.play("stretch", "request");
     vi.advanceTimersByTime(1000);
     s.actor.stop();
     expect(s.actor.playing()).toBe(false);
@@ -138,7 +152,7 @@ describe("actor scripts", () => {
 
   it("changes nothing after it is disposed", () => {
     const s = stage();
-    s.actor.play("stroll");
+    s.actor.play("stroll", "request");
     expect(s.views).toHaveLength(1);
     s.actor.dispose();
     vi.advanceTimersByTime(10_000);

@@ -24,7 +24,15 @@ export interface Plane {
 export interface ActorView {
   actor: ActorState;
   plane: Plane | null;
+  /** A script is playing. */
+  playing: boolean;
 }
+
+/**
+ * Who asked for a script: the idle scheduler, or the page through "dino:play"
+ * (the celebration after a session), which outlives a change of the pose.
+ */
+export type ScriptSource = "idle" | "request";
 
 /** The armchair pose the pet returns to: its resting action and the seat's height. */
 export interface RestPose {
@@ -35,10 +43,11 @@ export interface RestPose {
 export interface ActorController {
   view(): ActorView;
   /** Plays a script from its start, cancelling the one that plays; other names do nothing. */
-  play(name: unknown): void;
+  play(name: unknown, source: ScriptSource): void;
   /**
-   * The resting pose changed. A playing script goes on and ends in the new
-   * pose; otherwise the pet takes it at once.
+   * The resting pose changed (a new mood, a session started). An idle script
+   * is cancelled and the pet takes the new pose at once; a requested one goes
+   * on and ends in the new pose.
    */
   restChanged(): void;
   /** Cancels every pending step and seats the pet. */
@@ -60,9 +69,10 @@ export function initialActor(rest: RestPose): ActorState {
 }
 
 export function createActor(rest: () => RestPose, onChange: (view: ActorView) => void): ActorController {
-  let view: ActorView = { actor: initialActor(rest()), plane: null };
+  let view: ActorView = { actor: initialActor(rest()), plane: null, playing: false };
   let timers: ReturnType<typeof setTimeout>[] = [];
   let isPlaying = false;
+  let source: ScriptSource = "idle";
   let last: ScriptName | null = null;
   let planes = 0;
 
@@ -82,8 +92,9 @@ export function createActor(rest: () => RestPose, onChange: (view: ActorView) =>
   const seat = () => {
     const pose = rest();
     const { actor } = view;
-    if (actor.x === REST_X && actor.y === pose.y && actor.action === pose.action && actor.dur === SEAT_MS) return;
-    update({ ...view, actor: { ...actor, x: REST_X, y: pose.y, action: pose.action, dur: SEAT_MS } });
+    const seated = actor.x === REST_X && actor.y === pose.y && actor.action === pose.action && actor.dur === SEAT_MS;
+    if (seated && !view.playing) return;
+    update({ ...view, actor: { ...actor, x: REST_X, y: pose.y, action: pose.action, dur: SEAT_MS }, playing: false });
   };
 
   const apply = (step: ScriptStep, dir: Direction | undefined) => {
@@ -100,7 +111,7 @@ export function createActor(rest: () => RestPose, onChange: (view: ActorView) =>
       planes += 1;
       plane = { id: planes, x: actor.x + PLANE_DX, y: actor.y + PLANE_DY };
     }
-    update({ actor, plane });
+    update({ actor, plane, playing: true });
   };
 
   // The first step starts at once; the others wait for their time.
@@ -111,10 +122,11 @@ export function createActor(rest: () => RestPose, onChange: (view: ActorView) =>
 
   return {
     view: () => view,
-    play(name) {
+    play(name, from) {
       if (!isScriptName(name)) return;
       cancel();
       isPlaying = true;
+      source = from;
       last = name;
       let t = 0;
       let x = REST_X;
@@ -134,7 +146,9 @@ export function createActor(rest: () => RestPose, onChange: (view: ActorView) =>
       });
     },
     restChanged() {
-      if (!isPlaying) seat();
+      if (isPlaying && source === "request") return;
+      cancel();
+      seat();
     },
     stop() {
       cancel();

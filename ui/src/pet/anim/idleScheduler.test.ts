@@ -45,7 +45,7 @@ describe("idle scheduler", () => {
     });
   });
 
-  it("skips a turn while a script plays or the document is hidden, and keeps waiting", () => {
+  it("skips a turn while a script plays, the document is hidden or its window has no focus, and keeps waiting", () => {
     vi.spyOn(Math, "random").mockReturnValue(0);
     const stage = fakeStage();
     const stop = runIdleScheduler(stage);
@@ -57,6 +57,10 @@ describe("idle scheduler", () => {
     vi.advanceTimersByTime(8000);
     expect(stage.played).toEqual([]);
     hidden.mockReturnValue(false);
+    const focused = vi.spyOn(document, "hasFocus").mockReturnValue(false);
+    vi.advanceTimersByTime(8000);
+    expect(stage.played).toEqual([]);
+    focused.mockReturnValue(true);
     vi.advanceTimersByTime(8000);
     expect(stage.played).toEqual(["stroll"]);
     stop();

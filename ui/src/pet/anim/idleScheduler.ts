@@ -29,14 +29,23 @@ export interface IdleStage {
 }
 
 /**
- * Waits, plays a script unless one plays or the document is hidden, and waits
+ * Nobody is looking: the document is hidden, or its window has lost the
+ * focus to another window the user works in. A script then would only cost
+ * drawing, so none starts.
+ */
+function unwatched(): boolean {
+  return document.hidden || (typeof document.hasFocus === "function" && !document.hasFocus());
+}
+
+/**
+ * Waits, plays a script unless one plays or nobody is looking, and waits
  * again, until the returned function stops it.
  */
 export function runIdleScheduler(stage: IdleStage, random: () => number = Math.random): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const wait = () => {
     timer = setTimeout(() => {
-      if (!stage.playing() && !document.hidden) stage.play(pickIdleScript(stage.lastScript(), random()));
+      if (!stage.playing() && !unwatched()) stage.play(pickIdleScript(stage.lastScript(), random()));
       wait();
     }, idleWait(random()));
   };

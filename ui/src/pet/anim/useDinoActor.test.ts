@@ -49,14 +49,16 @@ describe("useDinoActor", () => {
     expect(result.current.actor).toMatchObject({ y: 300, action: "hop" });
   });
 
-  it("keeps playing after a mood change in the middle of a script", () => {
+  it("gives up an idle script when the mood changes, and seats the pet in the new pose at once", () => {
     const { result, rerender } = mount();
     tick(8000 + 1000);
     expect(result.current.actor.action).toBe("walk");
-    rerender({ ...happy, mood: "sleepy" });
-    expect(result.current.actor).toMatchObject({ x: 350, action: "walk" });
+    expect(result.current.playing).toBe(true);
+    rerender({ ...happy, mood: "focused" });
+    expect(result.current.actor).toMatchObject({ x: 174, y: expect.closeTo(261.8, 6), action: "study" });
+    expect(result.current.playing).toBe(false);
     tick(7000);
-    expect(result.current.actor).toMatchObject({ x: 174, action: "nap" });
+    expect(result.current.actor).toMatchObject({ x: 174, action: "study" });
     rerender(happy);
     expect(result.current.actor.action).toBe("read");
     // A fresh wait, then the next script: not the stroll again.

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { createActor, type ActorController, type ActorView, type RestPose } from "./actor";
 import { idleMood, runIdleScheduler } from "./idleScheduler";
 import { restingAction } from "./restingAction";
@@ -14,6 +14,7 @@ export interface DinoActorInput {
 }
 
 export interface DinoActor extends ActorView {
+  /** Plays a script the page asked for ("dino:play"); it outlives a change of the resting pose. */
   play(name: unknown): void;
   clearPlane(): void;
 }
@@ -42,7 +43,14 @@ export function useDinoActor({ mood, enabled, reduceMotion, scale, lift }: DinoA
   }, [actor, enabled]);
 
   const idle = enabled && !reduceMotion && idleMood(mood);
-  useEffect(() => (idle ? runIdleScheduler(actor) : undefined), [actor, idle]);
+  useEffect(
+    () =>
+      idle
+        ? runIdleScheduler({ playing: actor.playing, lastScript: actor.lastScript, play: (name) => actor.play(name, "idle") })
+        : undefined,
+    [actor, idle],
+  );
 
-  return { ...view, play: actor.play, clearPlane: actor.clearPlane };
+  const request = useMemo(() => (name: unknown) => actor.play(name, "request"), [actor]);
+  return { ...view, play: request, clearPlane: actor.clearPlane };
 }

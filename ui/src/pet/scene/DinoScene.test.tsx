@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { clockRates, pageClock } from "../anim/pageClock";
 import { DinoScene, type DinoSceneProps } from "./DinoScene";
 import { DINO_PLAY_EVENT } from "./useDinoPlayRequests";
 
@@ -100,6 +101,19 @@ describe("DinoScene", () => {
     const { unmount } = draw(hatched);
     unmount();
     expect(remove).toHaveBeenCalledWith(DINO_PLAY_EVENT, expect.any(Function));
+  });
+
+  it("puts its motions on the page clock, which runs faster while a script plays", () => {
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const { unmount } = draw(hatched);
+    expect(pageClock().rate()).toBe(clockRates.rest);
+    requestPlay("stretch");
+    tick(0);
+    expect(pageClock().rate()).toBe(clockRates.script);
+    tick(4300 + 50);
+    expect(pageClock().rate()).toBe(clockRates.rest);
+    unmount();
+    expect(pageClock().rate()).toBe(0);
   });
 
   it("pauses while the document is hidden", () => {

@@ -1,4 +1,6 @@
+import { useRef } from "preact/hooks";
 import { DinoRig } from "../../pet/DinoRig";
+import { useSceneClock } from "../../pet/anim/useSceneClock";
 import type { WardrobeSlot } from "../../state";
 
 /** The part of the figure each slot's thumbnail shows, in rig units. */
@@ -12,8 +14,10 @@ export const thumbViewBoxes: Record<WardrobeSlot, string> = {
 
 /** A wardrobe item worn by an unscaled, happy hatchling, framed on its slot. */
 export function ItemThumb({ slot, id }: { slot: WardrobeSlot; id: string }) {
+  const drawing = useRef<SVGSVGElement>(null);
+  useSceneClock(drawing, false);
   return (
-    <svg class="dino-scene item-thumb" viewBox={thumbViewBoxes[slot]} aria-hidden="true">
+    <svg ref={drawing} class="dino-scene item-thumb" viewBox={thumbViewBoxes[slot]} aria-hidden="true">
       <DinoRig mood="happy" action={null} stage="hatchling" equipped={{ [slot]: id }} />
     </svg>
   );

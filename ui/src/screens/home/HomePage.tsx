@@ -5,7 +5,6 @@ import { RecentBlocks } from "./RecentBlocks";
 import { RunningCard } from "./RunningCard";
 import { StartCard } from "./StartCard";
 import type { StartChoice } from "./sessionStart";
-import { useNow } from "./useNow";
 import { useRecentBlocks } from "./useRecentBlocks";
 import type { ScreenProps } from "../../ScreenProps";
 
@@ -16,7 +15,6 @@ const firstChoice: StartChoice = { length: 25, customText: "40", pomodoro: false
  * running one, then the recent blocks. Its choices live only while it is shown.
  */
 export function HomePage({ state, setState }: ScreenProps) {
-  const now = useNow();
   const [choice, setChoice] = useState(firstChoice);
   // Held here, so that a refusal stays shown when the start card and the running card swap.
   const { error, run } = useCommand(setState);
@@ -35,7 +33,6 @@ export function HomePage({ state, setState }: ScreenProps) {
           <RunningCard
             state={state}
             setState={setState}
-            now={now}
             error={error}
             run={run}
             panelOpen={panelOpen}

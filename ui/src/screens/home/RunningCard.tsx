@@ -4,11 +4,11 @@ import { useText } from "../../i18n";
 import type { AppState, SetState } from "../../state";
 import { EmergencyExitPanel } from "./EmergencyExitPanel";
 import { StopFillIcon, WarningIcon } from "./homeIcons";
+import { useNow } from "./useNow";
 
 interface RunningCardProps {
   state: AppState;
   setState: SetState;
-  now: number;
   error: string;
   run: RunCommand<AppState>;
   panelOpen: boolean;
@@ -16,10 +16,15 @@ interface RunningCardProps {
 }
 
 /** The focus card of a running session: the grace notice, the ring with the countdown, and stop or the emergency exit. */
-export function RunningCard({ state, setState, now, error, run, panelOpen, setPanelOpen }: RunningCardProps) {
+export function RunningCard({ state, setState, error, run, panelOpen, setPanelOpen }: RunningCardProps) {
   const t = useText();
+  // Only the running card follows the time, so the home screen (and the pet's
+  // scene in it) is not rendered again four times a second.
+  const now = useNow();
   const { session, grace } = state;
   const remaining = Math.max(0, session.endsAtMs - now);
+  // The ring steps with the timer's whole seconds, so both change in one frame a second.
+  const shownRemaining = Math.ceil(remaining / 1000) * 1000;
   const phaseLength = Math.max(1, session.endsAtMs - session.phaseStartedMs);
   const onBreak = session.phase === "break";
   const stopAllowed = !state.settings.strictMode || onBreak;
@@ -61,7 +66,7 @@ export function RunningCard({ state, setState, now, error, run, panelOpen, setPa
         </p>
       )}
       <div class="running">
-        <FocusRing fraction={remaining / phaseLength} tone={onBreak ? "break" : "focus"}>
+        <FocusRing fraction={shownRemaining / phaseLength} tone={onBreak ? "break" : "focus"}>
           <span class="phase">{t(onBreak ? "home.phase.break" : "home.phase.focus")}</span>
           <span class="timer">{formatClock(remaining)}</span>
           <span class="muted small">{info}</span>
