@@ -24,6 +24,8 @@
 #include "webview/exception_filter.h"
 #include "webview/main_thread.h"
 #include "webview/page_calls.h"
+#include "webview/updater/plugin.h"
+#include "webview/updater/updater.h"
 #include "webview/windows/plugin_commands.h"
 #include "webview/windows/webview2/handler.h"
 #include "webview/windows/webview2_runtime.h"
@@ -104,6 +106,7 @@ struct App::Impl {
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
+    updater::Updater updater{updater::program_updater_settings(app.context().updater)};
     std::optional<wv2::LoadedRuntime> runtime;
     wv2::ICoreWebView2Environment* environment = nullptr;
     int exit_code = 0;
@@ -554,6 +557,16 @@ void App::Impl::handle_message(std::string label, std::uint64_t serial, const st
             settle(label, serial, id, std::unexpected(allowed.error()));
             return;
         }
+        // The updater waits on the network and the installer: a worker's job.
+        if (name.starts_with("plugin:updater|")) {
+            boost::asio::post(pool, [this, alive = alive, label, serial, id, name, arguments = Json(arguments)] {
+                CommandResult result
+                    = call_filtered(name, [&] { return updater::updater_command(updater, name, arguments, app); });
+                if (alive->load())
+                    reply_later(label, serial, id, std::move(result));
+            });
+            return;
+        }
         PluginCall call{app.context(), record->window,
                         [this, alive = alive, label, serial, id](const CommandResult& result) {
                             if (alive->load())
@@ -635,6 +648,7 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
 App::~App()
 {
     impl_->alive->store(false);
+    impl_->updater.cancel();
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
         SetWindowLongPtrW(record->window, GWLP_USERDATA, 0);
