@@ -1,6 +1,7 @@
 # The Windows build's updates under wine: libsodium's own tests on the
-# library the build made, and the updater's signature check on signatures
-# made by minisign. Included from tests/CMakeLists.txt.
+# library the build made, and the updater on signatures made by minisign.
+# Included from tests/CMakeLists.txt, after windows.cmake (the HTTPS
+# stand-in).
 
 foreach(name ${VX_SODIUM_TESTS})
   add_test(NAME libsodium_${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${VX_SODIUM_BUILD}/test/default/${name}.exe)
@@ -10,25 +11,46 @@ foreach(name ${VX_SODIUM_TESTS})
                        ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix LABELS libsodium)
 endforeach()
 
-set(vx_signatures ${CMAKE_CURRENT_BINARY_DIR}/updater-signatures)
-add_custom_command(OUTPUT ${vx_signatures}/key1/prehashed.minisig
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh ${vx_signatures}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh
-  COMMENT "Signing the updater tests' file with minisign" VERBATIM)
-add_custom_target(updater_signatures DEPENDS ${vx_signatures}/key1/prehashed.minisig)
+# Stand-ins of the installer with the version resource the build gives
+# each: the feed's version and an older one.
+set(vx_standin_installers)
+foreach(version 0.4.0 0.3.0)
+  string(REPLACE . _ name standin_installer_${version})
+  string(REPLACE . , numbers ${version},0)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/standin_installer.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/standin_installer.cpp
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  target_link_options(${name} PRIVATE -municode -mwindows -static)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME standin-installer-${version})
+  list(APPEND vx_standin_installers $<TARGET_FILE:${name}>)
+endforeach()
 
+set(vx_signatures ${CMAKE_CURRENT_BINARY_DIR}/updater-signatures)
+add_custom_command(OUTPUT ${vx_signatures}/key1/payload.prehashed.minisig
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh ${vx_signatures} ${vx_standin_installers}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/make_signatures.sh ${vx_standin_installers}
+  COMMENT "Signing the updater tests' files with minisign" VERBATIM)
+add_custom_target(updater_signatures DEPENDS ${vx_signatures}/key1/payload.prehashed.minisig)
+
+# The shared tests of the feed, versions and signatures, and the Windows
+# install step against the HTTPS stand-in, checked also on the real
+# installer's version resource.
 add_executable(test_updater_windows
   ${CMAKE_CURRENT_SOURCE_DIR}/updater/feed_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/minisign_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/updater/version_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/updater/signing.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/signing_key.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/signing_key.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/updater/windows/install_windows_test.cpp)
 target_link_libraries(test_updater_windows PRIVATE vx_updater vx_sodium vx_test_support GTest::gmock_main)
 target_include_directories(test_updater_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 vx_precompile(test_updater_windows <gtest/gtest.h>)
 # wine sees the build machine's root as the drive Z:.
-target_compile_definitions(test_updater_windows PRIVATE VX_SIGNATURES="Z:${vx_signatures}")
-add_dependencies(test_updater_windows updater_signatures)
+target_compile_definitions(test_updater_windows PRIVATE VX_SIGNATURES="Z:${vx_signatures}"
+                           VX_INSTALLER="Z:${VX_INSTALLER}" VX_VERSION="${PROJECT_VERSION}")
+add_dependencies(test_updater_windows updater_signatures installer)
 add_test(NAME updater_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_updater_windows>)
-set_tests_properties(updater_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(updater_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;https_stand_in"
+                     ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
 
 # The installer in a wine prefix of its own (it writes to the user's
 # registry and folders, which other tests read), on a virtual display for

@@ -12,16 +12,16 @@ namespace vx::updater {
 
 namespace {
 
-// The package file's name as the package tool expects it.
+// The package file's name for the platform, with the version in it.
 std::string package_file_name(const Release& release)
 {
-    std::string name = std::string(kPackageName) + "_";
+    std::string name(kPackageFilePrefix);
     for (char c : release.version)
         name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
                 || (c >= 'A' && c <= 'Z')
             ? c
             : '_';
-    return name + "_amd64.deb";
+    return name + std::string(kPackageFileSuffix);
 }
 
 std::span<const std::uint8_t> as_bytes(const std::string& bytes)
@@ -179,7 +179,7 @@ std::expected<void, std::string> Updater::install()
         return std::unexpected(file.error());
     // The signature proves who made the package, not which release it is:
     // an older signed package offered under a newer version is refused.
-    auto installed = [&]() -> std::expected<void, std::string> {
+    auto installed = [&]() -> std::expected<StagedFile, std::string> {
         auto declared = package_version(*file);
         if (!declared)
             return std::unexpected("the update's version could not be read: " + declared.error());
@@ -188,9 +188,11 @@ std::expected<void, std::string> Updater::install()
                                    + verified->release.version + " that the update feed names");
         return install_package(installer, *file);
     }();
-    remove_private_temp_file(*file);
+    // An installer still running from its folder keeps it.
+    if (!installed || *installed == StagedFile::done_with)
+        remove_private_temp_file(*file);
     if (!installed)
-        return installed;
+        return std::unexpected(installed.error());
     {
         std::lock_guard lock(mutex_);
         verified_.reset();

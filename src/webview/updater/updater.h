@@ -33,7 +33,8 @@ struct UpdaterSettings {
     DownloadLimits feed_limits{1 << 20, std::chrono::seconds(30)};
     DownloadLimits package_limits{std::size_t(512) << 20, std::chrono::seconds(30 * 60)};
     PackageInstaller installer;
-    // After a successful install; replaces the program with its new version.
+    // After a successful install: starts the new version, where the
+    // installer does not (start_installed_program).
     std::function<std::expected<void, std::string>(const PackageInstaller&)> restart = start_installed_program;
 };
 
@@ -54,7 +55,8 @@ public:
     // install(). One download at a time.
     std::expected<void, std::string> download(std::string_view version, const DownloadObserver& observer = {});
 
-    // Installs the verified package and starts the new version.
+    // Installs the verified package and starts the new version; on Windows
+    // starts the installer, which does both after closing this program.
     std::expected<void, std::string> install();
 
     // Ends a running download soon; later downloads are refused.

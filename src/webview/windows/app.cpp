@@ -24,6 +24,8 @@
 #include "webview/main_thread.h"
 #include "webview/page_calls.h"
 #include "webview/plugin_commands.h"
+#include "webview/updater/plugin.h"
+#include "webview/updater/updater.h"
 #include "webview/windows/webview2/handler.h"
 #include "webview/windows/webview2_runtime.h"
 
@@ -103,12 +105,14 @@ struct App::Impl {
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
-    // The app and event commands for now; the whole program's table
-    // (program_plugin_commands) once this host has the opener, the dialog,
-    // the window drag and the updater.
-    const PluginCommands plugins = [] {
+    updater::Updater updater{updater::program_updater_settings(app.context().updater)};
+    // The app, event and updater commands for now; the whole program's table
+    // (program_plugin_commands) once this host has the opener, the dialog and
+    // the window drag.
+    const PluginCommands plugins = [this] {
         PluginCommands table;
         register_app_commands(table);
+        updater::register_updater_commands(table, updater);
         return table;
     }();
     std::optional<wv2::LoadedRuntime> runtime;
@@ -657,6 +661,7 @@ App::App(AppContext context) : context_(std::move(context)), impl_(std::make_uni
 App::~App()
 {
     impl_->alive->store(false);
+    impl_->updater.cancel();
     impl_->pool.join();
     for (auto& [label, record] : impl_->windows) {
         SetWindowLongPtrW(record->window, GWLP_USERDATA, 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/https.h"
+#include "support/windows_https_stand_in.h"
 
 namespace vx {
 namespace {
@@ -32,32 +33,15 @@ TEST(WinHttpExchange, RefusalsWithoutAServer)
     EXPECT_FALSE(https_exchange(request));
 }
 
-// The stand-in's folder as this program sees it (wine maps "/" to Z:).
-std::optional<std::string> stand_in_folder()
-{
-    const char* dir = std::getenv("VX_HTTPS_STAND_IN");
-    if (!dir)
-        return std::nullopt;
-    std::string path = std::string("Z:") + dir;
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
-    }
-    return path;
-}
-
 class WinHttpStandIn : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::optional<std::string> dir = stand_in_folder();
-        if (!dir)
+        auto stand_in = test::HttpsStandIn::find();
+        if (!stand_in)
             GTEST_SKIP() << "no HTTPS stand-in (VX_HTTPS_STAND_IN)";
-        dir_ = *dir;
-        std::string port;
-        std::ifstream(dir_ + "\\port") >> port;
-        ASSERT_FALSE(port.empty());
-        base_ = "https://127.0.0.1:" + port;
+        dir_ = stand_in->folder;
+        base_ = stand_in->base_url;
     }
 
     HttpsRequest request(const std::string& path) const

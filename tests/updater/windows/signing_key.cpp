@@ -25,23 +25,29 @@ std::string read_all(const fs::path& path)
 
 } // namespace
 
-// The keys are handed out in the order they are asked for: key1, key2.
+// The keys are handed out in turns, key1, key2, key1, ...: a suite that
+// asks for two gets two different ones.
 SigningKey::SigningKey()
 {
     static int made = 0;
-    if (made == kKeysMadeAhead)
-        throw std::runtime_error("the build made only two keys ahead");
-    dir_ = fs::path(VX_SIGNATURES) / ("key" + std::to_string(++made));
+    dir_ = fs::path(VX_SIGNATURES) / ("key" + std::to_string(made++ % kKeysMadeAhead + 1));
     public_key_ = read_all(dir_ / "key.pub");
 }
 
 SigningKey::~SigningKey() = default;
 
+// The signature the build made of the signed file with these bytes.
 std::string SigningKey::sign(std::string_view bytes, Form form, std::string_view trusted_comment) const
 {
-    if (bytes != read_all(dir_.parent_path() / "payload") || trusted_comment != kTrustedComment)
-        throw std::runtime_error("the build signed no such file ahead (see make_signatures.sh)");
-    return read_all(dir_ / (form == Form::legacy ? "legacy.minisig" : "prehashed.minisig"));
+    if (trusted_comment != kTrustedComment)
+        throw std::runtime_error("the build signed with no such trusted comment (see make_signatures.sh)");
+    for (const auto& file : fs::directory_iterator(dir_.parent_path() / "files")) {
+        if (read_all(file.path()) == bytes) {
+            const std::string name = file.path().filename().string();
+            return read_all(dir_ / (name + (form == Form::legacy ? ".legacy.minisig" : ".prehashed.minisig")));
+        }
+    }
+    throw std::runtime_error("the build signed no such file ahead (see make_signatures.sh)");
 }
 
 } // namespace vx::test

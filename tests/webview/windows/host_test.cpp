@@ -278,13 +278,18 @@ TEST(Host, AnswersThePageCommandsOnlyFromItsOwnOrigin)
               s.post_message(main, own.c_str(), LR"({"id":3,"cmd":"slow","args":{"n":1}})");
               s.post_message(main, own.c_str(), LR"({"id":4,"cmd":"plugin:app|version"})");
               s.post_message(main, own.c_str(), LR"({"id":5,"cmd":"plugin:window|set_size"})");
+              // The updater answers from its worker: nothing was downloaded here.
+              s.post_message(main, own.c_str(), LR"({"id":9,"cmd":"plugin:updater|install"})");
               // Other documents get no answer and reach no command.
               s.post_message(main, L"https://evil.example/", LR"({"id":6,"cmd":"get_state"})");
               s.post_message(main, L"https://vornelix.localhost.evil.example/page.html",
                              LR"({"id":7,"cmd":"get_state"})");
               s.post_message(main, L"https://vornelix.localhost", LR"({"id":8,"cmd":"get_state"})");
           }},
-         {[&] { return ran(main, settled(3, true, LR"("{\"slow\":true}")")); },
+         {[&] {
+              return ran(main, settled(3, true, LR"("{\"slow\":true}")"))
+                  && ran(main, settled(9, false, LR"("\"no verified update has been downloaded\"")"));
+          },
           [&] {
               EXPECT_TRUE(ran(main, settled(1, true, LR"("{\"ok\":true}")")));
               EXPECT_TRUE(ran(main, settled(2, false, LR"("\"nope\"")")));

@@ -101,7 +101,7 @@ std::expected<std::string, std::string> package_version(const fs::path& package)
     return text;
 }
 
-std::expected<void, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
+std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
 {
     std::vector<std::string> args = installer.tool_args;
     args.push_back(package.string());
@@ -120,7 +120,7 @@ std::expected<void, std::string> install_package(const PackageInstaller& install
         return std::unexpected("the package tool could not be started: " + code.error());
     if (*code != 0)
         return std::unexpected(installer.tool.filename().string() + " failed with exit code " + std::to_string(*code));
-    return {};
+    return StagedFile::done_with;
 }
 
 std::expected<void, std::string> start_installed_program(const PackageInstaller& installer)
