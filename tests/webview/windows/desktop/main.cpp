@@ -1,0 +1,18 @@
+// The desktop plugins' tests under wine. The program is also its own second
+// start for the single-instance tests:
+//   --acquire NAME CWD [ARGUMENT...]  tries to become the instance NAME,
+//   handing over CWD and the arguments; ends with kHandedOver, or, as the
+//   instance, waits for one hand-over (kPrimaryReached) or ten seconds
+//   (kPrimaryAlone).
+
+#include <gmock/gmock.h>
+
+#include "webview/windows/desktop/instance_helper.h"
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string_view(argv[1]) == "--acquire")
+        return vx::test::run_acquire_helper();
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
