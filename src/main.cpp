@@ -1,21 +1,25 @@
+#include <string>
+#include <vector>
+
+#include "shell/entry.h"
+
 #ifdef _WIN32
 
 #include "platform/windows/command_line.h"
-#include "shell/run_modes.h"
 
-// The Windows build runs the modes that need no window; the window itself
-// needs a web view host that this build does not have yet.
+// The arguments as UTF-8, from the wide command line (main's own are in
+// the system's code page).
 int main()
 {
-    if (auto code = vx::run_headless_mode(vx::process_arguments()))
-        return *code;
-    vx::tell_user("Vornelix: this Windows build has no window host yet; it runs only --hosts-apply and --guardian.");
-    return 1;
+    std::vector<std::string> args = vx::process_arguments();
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return vx::run(static_cast<int>(args.size()), argv.data());
 }
 
 #else
-
-#include "shell/entry.h"
 
 int main(int argc, char** argv)
 {

@@ -28,3 +28,28 @@ target_compile_definitions(test_webview_windows_desktop PRIVATE VX_STANDIN="$<TA
 vx_windows_desktop_tests(tray_windows shell/windows/desktop DEPS vx_shell)
 enable_language(RC)
 target_sources(test_tray_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell/windows/desktop/tray_resources.rc)
+
+# vornelix.exe's normal start: its windows, tray and page against the
+# stand-in WebView2 runtime. The program runs in a prefix of its own, with
+# the stand-in registered there, on a display of its own, so it runs beside
+# the other desktop tests.
+if(TARGET vornelix)
+  set(vx_program_prefix ${CMAKE_BINARY_DIR}/wine-prefix-program)
+  add_test(NAME wine_program_prefix COMMAND sh -c "sh \"$0\" \"$1\" && WINEPREFIX=\"$1\" sh \"$2\" \"$3\" && WINEPREFIX=\"$1\" wineserver -w"
+                                            ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_program_prefix}
+                                            ${vx_standin_runtime_dir}/register_standin.sh ${vx_standin_runtime_folder})
+  set_tests_properties(wine_program_prefix PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}"
+                       FIXTURES_SETUP wine_program_prefix TIMEOUT 300)
+  file(GLOB vx_program_window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/program/windows/window/*.cpp)
+  add_executable(test_program_window ${vx_program_window_sources})
+  target_link_libraries(test_program_window PRIVATE vx_shell vx_test_support GTest::gmock_main)
+  target_include_directories(test_program_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  vx_precompile(test_program_window <gtest/gtest.h>)
+  add_dependencies(test_program_window vornelix vx_standin_runtime)
+  target_compile_definitions(test_program_window PRIVATE VX_PROGRAM="$<TARGET_FILE:vornelix>"
+                             VX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME program_window COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/on_wine_display.sh ${vx_program_prefix}
+                                       $<TARGET_FILE:test_program_window>)
+  set_tests_properties(program_window PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}"
+                       FIXTURES_REQUIRED wine_program_prefix TIMEOUT 300)
+endif()

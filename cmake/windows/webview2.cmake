@@ -26,5 +26,18 @@ add_custom_command(
   DEPENDS ${vx_embed_tool} ${PROJECT_BINARY_DIR}/ui-dist.stamp
   COMMENT "Embedding the page"
   VERBATIM)
-add_library(vx_page_assets STATIC ${VX_GEN_DIR}/page_assets.cpp ${VX_GEN_DIR}/page_assets.stamp)
+# The page's default window icon, the logo as on Linux.
+find_program(VX_RSVG_CONVERT rsvg-convert REQUIRED)
+add_custom_command(
+  OUTPUT ${VX_GEN_DIR}/logo-256.png
+  COMMAND ${VX_RSVG_CONVERT} -w 256 -h 256 -o ${VX_GEN_DIR}/logo-256.png ${PROJECT_SOURCE_DIR}/ui/art/logo.svg
+  DEPENDS ${VX_LOGO_SOURCES}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${VX_GEN_DIR}/logo_png.cpp
+  COMMAND ${vx_embed_tool} blob logo_png ${VX_GEN_DIR}/logo-256.png ${VX_GEN_DIR}/logo_png.cpp
+  DEPENDS ${vx_embed_tool} ${VX_GEN_DIR}/logo-256.png
+  VERBATIM)
+add_library(vx_page_assets STATIC ${VX_GEN_DIR}/page_assets.cpp ${VX_GEN_DIR}/logo_png.cpp
+                                  ${VX_GEN_DIR}/page_assets.stamp)
 target_link_libraries(vx_page_assets PUBLIC vx_webview)

@@ -1,6 +1,6 @@
 #pragma once
 // The shell's own threads, with the stack sizes it asks for (linux/:
-// POSIX threads).
+// POSIX threads; windows/: the C runtime's threads, the stack reserved).
 
 #include <cstddef>
 #include <expected>

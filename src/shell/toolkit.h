@@ -1,6 +1,7 @@
 #pragma once
 // The window system, readied for this process before the web-view
-// application is made (linux/: the display backend, then GTK).
+// application is made (linux/: the display backend, then GTK; windows/:
+// the process's window station, which must be one a person sees).
 
 namespace vx {
 

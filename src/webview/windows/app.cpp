@@ -106,15 +106,7 @@ struct App::Impl {
     std::uint64_t next_serial = 0;
     boost::asio::thread_pool pool{4};
     updater::Updater updater{updater::program_updater_settings(app.context().updater)};
-    // The app, event and updater commands for now; the whole program's table
-    // (program_plugin_commands) once this host has the opener, the dialog and
-    // the window drag.
-    const PluginCommands plugins = [this] {
-        PluginCommands table;
-        register_app_commands(table);
-        updater::register_updater_commands(table, updater);
-        return table;
-    }();
+    const PluginCommands plugins = program_plugin_commands(updater);
     std::optional<wv2::LoadedRuntime> runtime;
     wv2::ICoreWebView2Environment* environment = nullptr;
     int exit_code = 0;

@@ -98,16 +98,11 @@ TEST_F(HostsModeTest, BadRequestsAndAnUnwritableFileChangeNothing)
     EXPECT_EQ(apply({"--hosts-apply", path_text(request(R"({"domains":["example.com"]})"))}), kHostsApplyNotWritten);
 }
 
-TEST(ProgramNormalStart, SaysInOneLineThatItHasNoWindowHost)
+// The normal start, with its windows, is tested on a display of its own
+// (tests/program/windows/window).
+TEST(ProgramGuardianMode, WithoutItsFolderEndsAtOnceSuccessfully)
 {
-    auto run = run_program(test::program_path(), {});
-    ASSERT_TRUE(run) << run.error();
-    EXPECT_NE(run->code, 0);
-    EXPECT_NE(run->error_output.find("no window host"), std::string::npos) << run->error_output;
-    EXPECT_EQ(std::count(run->error_output.begin(), run->error_output.end(), '\n'), 1) << run->error_output;
-
-    // --guardian without its folder ends at once, successfully.
-    run = run_program(test::program_path(), {"--guardian"});
+    auto run = run_program(test::program_path(), {"--guardian"});
     ASSERT_TRUE(run) << run.error();
     EXPECT_EQ(run->code, 0);
 }

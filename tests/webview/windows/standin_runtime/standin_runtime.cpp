@@ -3,7 +3,9 @@
 
 #include "standin_runtime.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -350,6 +352,41 @@ Response request(WebView& view, const std::wstring& uri)
     return out;
 }
 
+// What a program started by a test (not loading the stand-in itself) does
+// with it, from the environment: VX_STANDIN_PAGE_MESSAGE is posted by each
+// document once it has loaded, and VX_STANDIN_SCRIPT_LOG gets a line per
+// script the host runs, "<view> <script>" in UTF-8.
+std::wstring environment_text(const wchar_t* name)
+{
+    wchar_t value[4096];
+    DWORD length = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+    return length > 0 && length < std::size(value) ? std::wstring(value, length) : std::wstring();
+}
+
+void log_script(int index, const std::wstring& script)
+{
+    static const std::wstring log = environment_text(L"VX_STANDIN_SCRIPT_LOG");
+    if (log.empty())
+        return;
+    std::wstring line = std::to_wstring(index) + L" " + script;
+    std::replace(line.begin(), line.end(), L'\n', L' ');
+    line += L'\n';
+    std::string text(static_cast<std::size_t>(WideCharToMultiByte(
+                         CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), text.data(),
+                        static_cast<int>(text.size()), nullptr, nullptr);
+    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void post_message(WebView& view, const std::wstring& source, const std::wstring& text);
+
 // A navigation as the runtime runs it: asked, then the document fetched
 // through the host's filters.
 bool navigate(WebView& view, const std::wstring& uri, bool user)
@@ -362,6 +399,9 @@ bool navigate(WebView& view, const std::wstring& uri, bool user)
     state.views[view.index].source = uri;
     CompletedArgs completed{{&kCompletedVtbl}, !document.intercepted || document.status == 200};
     view.completed.fire(&view.face, &completed.face);
+    static const std::wstring page_message = environment_text(L"VX_STANDIN_PAGE_MESSAGE");
+    if (!page_message.empty())
+        later([&view, uri] { post_message(view, uri, page_message); });
     return true;
 }
 
@@ -412,6 +452,7 @@ constexpr ICoreWebView2Vtbl kWebViewVtbl{
     .ExecuteScript
     = [](ICoreWebView2* self, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) -> HRESULT {
         state.views[of(self)->index].scripts.emplace_back(script);
+        log_script(of(self)->index, script);
         if (handler) {
             handler->lpVtbl->AddRef(handler);
             later([handler] {
@@ -556,6 +597,12 @@ WebView* view_at(int index)
     return index >= 0 && index < static_cast<int>(views.size()) ? views[index].get() : nullptr;
 }
 
+void post_message(WebView& view, const std::wstring& source, const std::wstring& text)
+{
+    MessageArgs args{{&kMessageVtbl}, source, text};
+    view.messages.fire(&view.face, &args.face);
+}
+
 } // namespace
 
 extern "C" {
@@ -603,10 +650,8 @@ __declspec(dllexport) void vx_standin_fail_environment(HRESULT result)
 
 __declspec(dllexport) void vx_standin_post_message(int index, const wchar_t* source, const wchar_t* text)
 {
-    if (WebView* view = view_at(index)) {
-        MessageArgs args{{&kMessageVtbl}, source, text};
-        view->messages.fire(&view->face, &args.face);
-    }
+    if (WebView* view = view_at(index))
+        post_message(*view, source, text);
 }
 
 __declspec(dllexport) void vx_standin_request(int index, const wchar_t* uri, Response* out)

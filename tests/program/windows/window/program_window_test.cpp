@@ -1,0 +1,182 @@
+// vornelix.exe's normal start on a display of its own, against the stand-in
+// WebView2 runtime registered in this test's wine prefix: its windows and
+// tray, the page's first call answered, the hidden start, the second start
+// and the quit from the tray. Its data folders are the test's, under the
+// build folder.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/windows/standin.h"
+#include "platform/windows/win_spawn.h"
+#include "program/windows/program_runner.h"
+#include "shell/windows/tray_window.h"
+#include "support/fakes.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScopedVariable;
+
+// The page's first call, as each of the program's documents posts it.
+constexpr wchar_t kGetState[] = LR"({"id":1,"cmd":"get_state","args":{}})";
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A top-level window of class `type` that process `pid` made.
+HWND window_of(DWORD pid, const wchar_t* type, const wchar_t* title = nullptr)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, type, title))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == pid)
+            return window;
+    }
+    return nullptr;
+}
+
+class Started {
+public:
+    Started(const std::filesystem::path& program, const std::vector<std::string>& args)
+    {
+        std::wstring line = win::command_line(program, args);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &info_))
+            CloseHandle(info_.hThread);
+    }
+    ~Started()
+    {
+        if (info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info_.hProcess, 99);
+        if (info_.hProcess)
+            CloseHandle(info_.hProcess);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    bool running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD pid() const { return info_.dwProcessId; }
+    std::optional<DWORD> wait(std::chrono::milliseconds limit) const
+    {
+        if (!info_.hProcess || WaitForSingleObject(info_.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(info_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// Opens the tray icon's menu in process `pid` and picks its last item, the
+// quit, with the keyboard.
+bool quit_from_tray(DWORD pid)
+{
+    HWND tray = window_of(pid, kTrayWindowClass);
+    if (!tray)
+        return false;
+    PostMessageW(tray, kTrayCallbackMessage, kTrayIconId, MAKELPARAM(WM_RBUTTONUP, 0));
+    HWND menu = nullptr;
+    if (!wait_for([&] { return (menu = window_of(pid, L"#32768")) && IsWindowVisible(menu); }, 15s))
+        return false;
+    PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+}
+
+struct ProgramFolders {
+    // A drive path: the build folder's bare Unix path is not absolute here.
+    std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(VX_BINARY_DIR) / "program-window");
+    std::filesystem::path roaming = root / "roaming";
+    std::filesystem::path local = root / "local";
+    std::filesystem::path data = roaming / "com.sarn.quintarello";
+    std::filesystem::path scripts = root / "scripts.txt";
+    std::filesystem::path marker = root / "get_state.txt";
+
+    ProgramFolders()
+    {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(roaming);
+        std::filesystem::create_directories(local);
+    }
+};
+
+TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
+{
+    ProgramFolders folders;
+    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
+    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
+    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE", kGetState);
+    ScopedVariable scripts(L"VX_STANDIN_SCRIPT_LOG", folders.scripts.wstring());
+    ScopedVariable marker(L"VORNELIX_TEST_MARKER", folders.marker.wstring());
+
+    Started program(test::program_path(), {});
+    ASSERT_TRUE(program.running());
+    HWND main = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (main = window_of(program.pid(), L"VornelixWindow", L"Vornelix")); }, 60s));
+    EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
+    EXPECT_TRUE(wait_for([&] { return window_of(program.pid(), kTrayWindowClass) != nullptr; }, 30s));
+
+    // The page's get_state is answered by script in the main window's view
+    // (the stand-in's first).
+    ASSERT_TRUE(wait_for([&] { return test::read_text(folders.marker).contains("get_state main"); }, 60s));
+    EXPECT_TRUE(wait_for(
+        [&] { return test::read_text(folders.scripts).contains("0 window.__VX__&&window.__VX__.settle(1,true,"); },
+        10s))
+        << test::read_text(folders.scripts);
+
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    auto code = program.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+    EXPECT_THAT(test::read_text(folders.data / "session.json"), testing::HasSubstr(R"("cleanExit":true)"));
+}
+
+TEST(ProgramWindow, StartsHiddenWhenMinimizedAndASecondStartShowsIt)
+{
+    ProgramFolders folders;
+    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
+    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
+    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE", kGetState);
+    ScopedVariable marker(L"VORNELIX_TEST_MARKER", folders.marker.wstring());
+
+    Started program(test::program_path(), {"--minimized"});
+    HWND main = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (main = window_of(program.pid(), L"VornelixWindow", L"Vornelix")); }, 60s));
+    // Its page runs all the same, out of sight.
+    ASSERT_TRUE(wait_for([&] { return test::read_text(folders.marker).contains("get_state main"); }, 60s));
+    EXPECT_FALSE(IsWindowVisible(main));
+
+    auto second = test::run_program(test::program_path(), {});
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->code, 0) << second->error_output;
+    EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
+    EXPECT_TRUE(program.running());
+
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    auto code = program.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+}
+
+} // namespace
+} // namespace vx
