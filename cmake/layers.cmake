@@ -18,24 +18,14 @@ endfunction()
 # The library vx_<name> is made from the folder <name>, or FOLDER when that
 # is given. DEPS are the layers and libraries it builds on, LINUX_DEPS and
 # WINDOWS_DEPS those of one system only; PRECOMPILE names the heavy headers
-# most of the layer's files include. NOT_YET_ON_WINDOWS names top-level files
-# (of the layer's folder) that the Windows build leaves out for now; a name
-# that no longer exists is reported, so that the list goes once they have
-# moved.
+# most of the layer's files include.
 function(vx_layer name)
-  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;LINUX_DEPS;WINDOWS_DEPS;PRECOMPILE;NOT_YET_ON_WINDOWS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;LINUX_DEPS;WINDOWS_DEPS;PRECOMPILE" ${ARGN})
   if(NOT ARG_FOLDER)
     set(ARG_FOLDER ${name})
   endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/${VX_OS_DIR}/*.cpp)
-  foreach(file ${ARG_NOT_YET_ON_WINDOWS})
-    if(NOT EXISTS ${dir}/${file})
-      message(WARNING "vx_layer(${name}): ${file} is gone; take it off NOT_YET_ON_WINDOWS")
-    elseif(WIN32)
-      list(REMOVE_ITEM sources ${dir}/${file})
-    endif()
-  endforeach()
   if(WIN32)
     set(system_deps ${ARG_WINDOWS_DEPS})
   else()
