@@ -820,6 +820,12 @@ void App::show_window(std::string_view label)
 {
     assert_on_main();
     if (WindowRecord* record = impl_->find(label)) {
+        // A window that never takes the focus (the companion) is shown
+        // where it is, behind whatever has the focus now.
+        if (!record->config.focusable) {
+            ShowWindow(record->window, SW_SHOWNOACTIVATE);
+            return;
+        }
         ShowWindow(record->window, IsIconic(record->window) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(record->window);
     }

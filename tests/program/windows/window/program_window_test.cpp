@@ -178,5 +178,65 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedAndASecondStartShowsIt)
     EXPECT_EQ(*code, 0u);
 }
 
+// A visible balloon: wine shows the tray's balloons as balloon tooltips of
+// its desktop process.
+bool balloon_shown()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"tooltips_class32", nullptr)))
+        if (IsWindowVisible(window))
+            return true;
+    return false;
+}
+
+TEST(ProgramWindow, AStrictSessionRefusesTheQuitWithABalloonAndTheCompanionKeepsOutOfTheFocus)
+{
+    ProgramFolders folders;
+    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
+    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
+    // Past the first-run screens, in strict mode, a session started.
+    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE",
+                        LR"({"id":1,"cmd":"set_onboarded","args":{"done":true}})"
+                        L"\n"
+                        LR"({"id":2,"cmd":"set_strict_mode","args":{"enabled":true}})"
+                        L"\n"
+                        LR"({"id":3,"cmd":"start_session","args":{"pomodoro":false,"focusMin":25,"breakMin":5}})");
+    ScopedVariable scripts(L"VX_STANDIN_SCRIPT_LOG", folders.scripts.wstring());
+
+    // Hidden, the main window leaves the companion to show itself.
+    Started program(test::program_path(), {"--minimized"});
+    HWND companion = nullptr;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            return (companion = window_of(program.pid(), L"VornelixWindow", L"Vornelix Dino"))
+                && IsWindowVisible(companion);
+        },
+        60s))
+        << test::read_text(folders.scripts);
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(companion, GWL_EXSTYLE));
+    EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex_style & WS_EX_NOACTIVATE);
+    EXPECT_NE(GetForegroundWindow(), companion);
+    // In the primary monitor's work area, at its bottom right.
+    RECT area{}, placed{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(companion, &placed);
+    EXPECT_GE(placed.left, area.left);
+    EXPECT_LE(placed.right, area.right);
+    EXPECT_LE(placed.bottom, area.bottom);
+    EXPECT_GT(placed.left, (area.left + area.right) / 2);
+
+    ASSERT_TRUE(wait_for(
+        [&] { return test::read_text(folders.scripts).contains("0 window.__VX__&&window.__VX__.settle(3,true,"); },
+        30s))
+        << test::read_text(folders.scripts);
+    EXPECT_FALSE(balloon_shown());
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    EXPECT_TRUE(wait_for(balloon_shown, 10s));
+    EXPECT_FALSE(program.wait(2s)) << "the strict session let the program quit";
+    EXPECT_THAT(test::read_text(folders.data / "session.json"),
+                testing::Not(testing::HasSubstr(R"("cleanExit":true)")));
+}
+
 } // namespace
 } // namespace vx

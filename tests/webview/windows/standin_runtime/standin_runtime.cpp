@@ -353,8 +353,8 @@ Response request(WebView& view, const std::wstring& uri)
 }
 
 // What a program started by a test (not loading the stand-in itself) does
-// with it, from the environment: VX_STANDIN_PAGE_MESSAGE is posted by each
-// document once it has loaded, and VX_STANDIN_SCRIPT_LOG gets a line per
+// with it, from the environment: the lines of VX_STANDIN_PAGE_MESSAGE are
+// posted by each document once it has loaded, and VX_STANDIN_SCRIPT_LOG gets a line per
 // script the host runs, "<view> <script>" in UTF-8.
 std::wstring environment_text(const wchar_t* name)
 {
@@ -399,9 +399,12 @@ bool navigate(WebView& view, const std::wstring& uri, bool user)
     state.views[view.index].source = uri;
     CompletedArgs completed{{&kCompletedVtbl}, !document.intercepted || document.status == 200};
     view.completed.fire(&view.face, &completed.face);
-    static const std::wstring page_message = environment_text(L"VX_STANDIN_PAGE_MESSAGE");
-    if (!page_message.empty())
-        later([&view, uri] { post_message(view, uri, page_message); });
+    static const std::wstring page_messages = environment_text(L"VX_STANDIN_PAGE_MESSAGE");
+    for (std::size_t at = 0; at < page_messages.size();) {
+        std::size_t end = std::min(page_messages.find(L'\n', at), page_messages.size());
+        later([&view, uri, message = page_messages.substr(at, end - at)] { post_message(view, uri, message); });
+        at = end + 1;
+    }
     return true;
 }
 
