@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -49,6 +51,36 @@ HWND window_of(DWORD pid, const wchar_t* type, const wchar_t* title = nullptr)
             return window;
     }
     return nullptr;
+}
+
+// The X windows named `title` that the display shows, as xdotool sees
+// them; the error when it did not answer. Wine starts a Linux program
+// without waiting for it, so the answer is written to a file and ends
+// with a line of its own.
+std::expected<int, std::string> x_windows_shown(const std::string& title)
+{
+    const std::filesystem::path unix_answer = std::filesystem::path(VX_BINARY_DIR) / "program-window-xdotool.txt";
+    const std::filesystem::path answer = std::filesystem::absolute(unix_answer);
+    std::filesystem::remove(answer);
+    const std::string script = "xdotool search --onlyvisible --name '^" + title + "$' > '"
+        + unix_answer.generic_string() + "'; echo end >> '" + unix_answer.generic_string() + "'";
+    std::wstring line = win::command_line("Z:\\bin\\sh", {"-c", script});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return std::unexpected("sh could not start: error " + std::to_string(GetLastError()));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::string text;
+    if (!wait_for([&] { return (text = test::read_text(answer)).ends_with("end\n"); }, 10s))
+        return std::unexpected("xdotool did not answer: " + text);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 1;
+}
+
+std::string described(const std::expected<int, std::string>& shown)
+{
+    return shown ? std::to_string(*shown) + " shown" : shown.error();
 }
 
 class Started {
@@ -134,6 +166,8 @@ TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
     HWND main = nullptr;
     ASSERT_TRUE(wait_for([&] { return (main = window_of(program.pid(), L"VornelixWindow", L"Vornelix")); }, 60s));
     EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
+    EXPECT_TRUE(wait_for([&] { return x_windows_shown("Vornelix") == 1; }, 10s))
+        << described(x_windows_shown("Vornelix"));
     EXPECT_TRUE(wait_for([&] { return window_of(program.pid(), kTrayWindowClass) != nullptr; }, 30s));
 
     // The page's get_state is answered by script in the main window's view
@@ -165,11 +199,13 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedAndASecondStartShowsIt)
     // Its page runs all the same, out of sight.
     ASSERT_TRUE(wait_for([&] { return test::read_text(folders.marker).contains("get_state main"); }, 60s));
     EXPECT_FALSE(IsWindowVisible(main));
+    EXPECT_EQ(x_windows_shown("Vornelix"), 0) << described(x_windows_shown("Vornelix"));
 
     auto second = test::run_program(test::program_path(), {});
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(second->code, 0) << second->error_output;
     EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
+    EXPECT_TRUE(wait_for([&] { return x_windows_shown("Vornelix") == 1; }, 10s));
     EXPECT_TRUE(program.running());
 
     ASSERT_TRUE(quit_from_tray(program.pid()));
