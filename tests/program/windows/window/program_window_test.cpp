@@ -185,7 +185,7 @@ TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
     EXPECT_THAT(test::read_text(folders.data / "session.json"), testing::HasSubstr(R"("cleanExit":true)"));
 }
 
-TEST(ProgramWindow, StartsHiddenWhenMinimizedAndASecondStartShowsIt)
+TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTrayAfterAClose)
 {
     ProgramFolders folders;
     ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
@@ -207,6 +207,14 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedAndASecondStartShowsIt)
     EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
     EXPECT_TRUE(wait_for([&] { return x_windows_shown("Vornelix") == 1; }, 10s));
     EXPECT_TRUE(program.running());
+
+    // Closing hides it to the tray, whose click shows it again.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(main); }, 10s));
+    EXPECT_TRUE(program.running());
+    PostMessageW(window_of(program.pid(), kTrayWindowClass), kTrayCallbackMessage, kTrayIconId,
+                 MAKELPARAM(WM_LBUTTONUP, 0));
+    EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
 
     ASSERT_TRUE(quit_from_tray(program.pid()));
     auto code = program.wait(30s);
