@@ -15,21 +15,41 @@ function(vx_precompile target)
   endif()
 endfunction()
 
-# PRECOMPILE names the heavy headers most of the layer's files include.
+# The library vx_<name> is made from the folder <name>, or FOLDER when that
+# is given. DEPS are the layers and libraries it builds on, LINUX_DEPS and
+# WINDOWS_DEPS those of one system only; PRECOMPILE names the heavy headers
+# most of the layer's files include. NOT_YET_ON_WINDOWS names top-level files
+# (of the layer's folder) that the Windows build leaves out for now; a name
+# that no longer exists is reported, so that the list goes once they have
+# moved.
 function(vx_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;PRECOMPILE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${VX_OS_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;LINUX_DEPS;WINDOWS_DEPS;PRECOMPILE;NOT_YET_ON_WINDOWS" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${name})
+  endif()
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/${VX_OS_DIR}/*.cpp)
+  foreach(file ${ARG_NOT_YET_ON_WINDOWS})
+    if(NOT EXISTS ${dir}/${file})
+      message(WARNING "vx_layer(${name}): ${file} is gone; take it off NOT_YET_ON_WINDOWS")
+    elseif(WIN32)
+      list(REMOVE_ITEM sources ${dir}/${file})
+    endif()
+  endforeach()
+  if(WIN32)
+    set(system_deps ${ARG_WINDOWS_DEPS})
+  else()
+    set(system_deps ${ARG_LINUX_DEPS})
+  endif()
   if(sources)
     add_library(vx_${name} STATIC ${sources})
     target_include_directories(vx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS} ${system_deps})
     vx_precompile(vx_${name} ${ARG_PRECOMPILE})
   else()
     add_library(vx_${name} INTERFACE)
     target_include_directories(vx_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(vx_${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(vx_${name} INTERFACE ${ARG_DEPS} ${system_deps})
   endif()
 endfunction()
 

@@ -25,7 +25,7 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${VX_GEN_DIR}/logo-256.png
   COMMAND ${VX_RSVG_CONVERT} -w 256 -h 256 -o ${VX_GEN_DIR}/logo-256.png ${VX_UI_DIR}/art/logo.svg
-  DEPENDS ${VX_UI_DIR}/art/logo.svg ${VX_UI_DIR}/art/kafa.svg ${VX_UI_DIR}/art/normal-goz.svg ${VX_UI_DIR}/art/normal-agiz.svg
+  DEPENDS ${VX_LOGO_SOURCES}
   VERBATIM)
 add_custom_command(
   OUTPUT ${VX_GEN_DIR}/logo_png.cpp

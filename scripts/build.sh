@@ -13,7 +13,7 @@ case "$kind" in
   # translation unit per few files) parses the heavy headers far less often.
   tsan)    dir=build-tsan;    args=(-DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=thread -DVX_WITH_DESKTOP=OFF -DCMAKE_UNITY_BUILD=ON) ;;
   asan)    dir=build-asan;    args=(-DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=address -DVX_WITH_DESKTOP=OFF -DCMAKE_UNITY_BUILD=ON) ;;
-  windows) dir=build-windows; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=OFF -DCMAKE_UNITY_BUILD=ON) ;;
+  windows) dir=build-windows; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=ON -DCMAKE_UNITY_BUILD=ON) ;;
   *) echo "build.sh: unknown configuration $kind" >&2; exit 2 ;;
 esac
 

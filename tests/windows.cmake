@@ -1,6 +1,7 @@
 # The Windows build's own tests under wine: the platform layer on real
-# processes and files, and vornelix.exe's headless modes and resources.
-# Included from tests/CMakeLists.txt.
+# processes and files, the Windows parts of the other layers, and
+# vornelix.exe's headless modes and resources. Included from
+# tests/CMakeLists.txt.
 
 # A program for the process tests to start, end and watch restarted.
 add_executable(vx_standin helpers/standin_windows.cpp)
@@ -8,47 +9,57 @@ add_executable(vx_standin helpers/standin_windows.cpp)
 target_link_options(vx_standin PRIVATE -municode -mwindows -static)
 add_dependencies(test_platform vx_standin)
 target_compile_definitions(test_platform PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
-
-file(GLOB vx_program_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/program/windows/*.cpp)
-# The headless modes run in the test too, where its environment holds.
-add_executable(test_program ${vx_program_test_sources} ${PROJECT_SOURCE_DIR}/src/shell/run_modes.cpp)
-target_link_libraries(test_program PRIVATE vx_enforce vx_test_support GTest::gmock_main version)
-target_include_directories(test_program PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-vx_precompile(test_program <gtest/gtest.h>)
-add_dependencies(test_program vornelix vx_standin)
-target_compile_definitions(test_program PRIVATE VX_PROGRAM="$<TARGET_FILE:vornelix>"
-                           VX_STANDIN="$<TARGET_FILE:vx_standin>")
-add_test(NAME program COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_program>)
-set_tests_properties(program PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
 # The process table's test follows descendants the watcher's way.
 target_link_libraries(test_platform PRIVATE vx_enforce)
 
-# The enforcement on the system's own processes.
-file(GLOB vx_enforce_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/enforce/windows/*.cpp)
-add_executable(test_enforce_windows ${vx_enforce_test_sources})
-target_link_libraries(test_enforce_windows PRIVATE vx_enforce vx_test_support GTest::gmock_main)
-target_include_directories(test_enforce_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_dependencies(test_enforce_windows vx_standin)
-target_compile_definitions(test_enforce_windows PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
-add_test(NAME enforce COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_enforce_windows>)
-set_tests_properties(enforce PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+# One test program from the tests of one folder (most layers' shared tests
+# use the Linux sources' paths) and the named SOURCES, run under wine as
+# test NAME with ARGS; the stand-in program is there for each to start.
+function(vx_windows_tests name)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPS;ARGS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources} ${ARG_SOURCES})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} vx_test_support GTest::gmock_main)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  vx_precompile(test_${name} <gtest/gtest.h>)
+  add_dependencies(test_${name} vx_standin)
+  target_compile_definitions(test_${name} PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             VX_STANDIN="$<TARGET_FILE:vx_standin>")
+  add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_${name}> ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+endfunction()
 
+if(TARGET vornelix)
+  # vornelix.exe's headless modes, also run inside the test where its
+  # environment holds.
+  vx_windows_tests(program FOLDER program/windows DEPS vx_shell version)
+  add_dependencies(test_program vornelix)
+  target_compile_definitions(test_program PRIVATE VX_PROGRAM="$<TARGET_FILE:vornelix>")
+  vx_windows_tests(shell_windows FOLDER shell/windows DEPS vx_shell)
+endif()
+
+# The enforcement on the system's own processes.
+vx_windows_tests(enforce FOLDER enforce/windows DEPS vx_enforce)
 # The extension bridge on Winsock: its shared tests over real loopback
-# sockets, and the port's Windows options.
-file(GLOB vx_bridge_windows_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/enforce/windows/bridge/*.cpp)
-add_executable(test_bridge_windows ${vx_bridge_windows_test_sources}
-               ${CMAKE_CURRENT_SOURCE_DIR}/enforce/bridge_listener_test.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/enforce/bridge_session_test.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/enforce/bridge_test_client.cpp)
-target_link_libraries(test_bridge_windows PRIVATE vx_enforce vx_test_support GTest::gmock_main)
-target_include_directories(test_bridge_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_dependencies(test_bridge_windows vx_standin)
-target_compile_definitions(test_bridge_windows PRIVATE VX_STANDIN="$<TARGET_FILE:vx_standin>")
-# The one-second bound past two hundred open connections is left to the
-# Linux run: under wine on a busy machine it is missed now and then.
-add_test(NAME bridge_windows COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_bridge_windows>
-         --gtest_filter=-BridgeCap.ExtensionGetsInWithinASecondPastHundredsOfIdleAndStalledConnections)
-set_tests_properties(bridge_windows PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)
+# sockets, and the port's Windows options. The one-second bound past two
+# hundred open connections is left to the Linux run: under wine on a busy
+# machine it is missed now and then.
+vx_windows_tests(bridge_windows FOLDER enforce/windows/bridge DEPS vx_enforce
+                 SOURCES enforce/bridge_listener_test.cpp enforce/bridge_session_test.cpp enforce/bridge_test_client.cpp
+                 ARGS --gtest_filter=-BridgeCap.ExtensionGetsInWithinASecondPastHundredsOfIdleAndStalledConnections)
+vx_windows_tests(browsers_windows FOLDER enforce/windows/browsers DEPS vx_enforce)
+
+vx_windows_tests(pickers_windows FOLDER pickers/windows DEPS vx_pickers ole32 uuid shell32)
+# The pickers' test program carries an icon and a string of its own for the
+# shell to read back.
+enable_language(RC)
+target_sources(test_pickers_windows PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pickers/windows/test_resources.rc)
+
+vx_windows_tests(account_windows FOLDER account/windows DEPS vx_account)
 
 # The platform's HTTPS client talks to a server on the loopback (openssl's
 # test server), started before the tests and stopped after them.

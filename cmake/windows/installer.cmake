@@ -1,6 +1,6 @@
 # The Windows installer, made with NSIS from installer.nsi:
 # Vornelix_<version>_x64-setup.exe in the build folder, with the program and
-# its icon. Included from src/CMakeLists.txt after the program's target.
+# its icon. Included from windows.cmake after the program's target.
 find_program(VX_MAKENSIS makensis REQUIRED)
 find_program(VX_CONVERT convert REQUIRED)
 

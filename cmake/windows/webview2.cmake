@@ -1,21 +1,7 @@
-# The Windows web view: the WebView2 runtime found and loaded by our own
-# loader (no loader library, no SDK), and the host behind webview/app.h.
-# Included from src/CMakeLists.txt.
-file(GLOB vx_webview_windows_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/webview/windows/*.cpp)
-# The layer's own sources that hold no GTK or GLib.
-set(vx_webview_shared_sources assets asset_hash bridge_script capabilities config exception_filter page_calls
-    plugin_commands)
-list(TRANSFORM vx_webview_shared_sources PREPEND ${PROJECT_SOURCE_DIR}/src/webview/)
-list(TRANSFORM vx_webview_shared_sources APPEND .cpp)
-add_library(vx_webview STATIC ${vx_webview_windows_sources} ${vx_webview_shared_sources})
-target_include_directories(vx_webview PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# The client library's version resource (version), COM (ole32), memory
-# streams for the page (shlwapi), monitor scales (shcore); Asio's pool runs
-# the slow commands.
-target_link_libraries(vx_webview PUBLIC vx_platform PRIVATE vx_boost_headers version ole32 shlwapi shcore)
-vx_precompile(vx_webview <nlohmann/json.hpp>)
-# Page assets stored with zlib (Debian has no brotli for the cross compiler).
-target_link_libraries(vx_webview PRIVATE ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
+# The Windows web view's page: the WebView2 runtime is found and loaded by
+# our own loader (no loader library, no SDK), the host behind webview/app.h
+# is the layer's windows/ folder. Included from src/CMakeLists.txt after the
+# web-view layer.
 
 # The page: the Vite build of ui/, embedded by embed_assets as on Linux (the
 # same table, keys, hashes and lookup) but stored with zlib. The tool runs
