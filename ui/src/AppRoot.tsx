@@ -6,7 +6,7 @@ import { listen, type UnlistenFn } from "./native";
 import { applyDinoHue } from "./pet/hue";
 import { OnboardingWizard } from "./screens/onboarding/OnboardingWizard";
 import { Splash } from "./Splash";
-import type { AppState, DinoEventPayload } from "./state";
+import type { AppState } from "./state";
 
 /** Events after which the state is read again. */
 export const RELOAD_EVENTS = ["session-changed", "bridge-changed", "pet-changed", "dino-event"] as const;
@@ -38,7 +38,7 @@ export function AppRoot({ first }: { first?: Promise<AppState> }) {
     const reload = () => take(api.getState());
     take(first ?? api.getState());
     const removers: Promise<UnlistenFn>[] = RELOAD_EVENTS.map((event) =>
-      listen<DinoEventPayload | null>(event, (payload) => {
+      listen(event, (payload) => {
         reload();
         if (event === "dino-event" && payload?.kind === "celebrate")
           window.dispatchEvent(new CustomEvent(DINO_PLAY, { detail: "celebrate" }));

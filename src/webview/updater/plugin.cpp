@@ -1,5 +1,6 @@
 #include "webview/updater/plugin.h"
 
+#include "platform/event_names.h"
 #include "webview/plugin_commands.h"
 #include "webview/updater/updater.h"
 
@@ -36,14 +37,15 @@ void register_updater_commands(PluginCommands& t, Updater& updater)
               observer.started = [&events](std::optional<std::uint64_t> length) {
                   OrderedJson data = OrderedJson::object();
                   data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
-                  events.emit(kDownloadEvent, OrderedJson{{"event", "Started"}, {"data", data}});
+                  events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Started"}, {"data", data}});
               };
               observer.progress = [&events](std::size_t chunk) {
-                  events.emit(kDownloadEvent, OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+                  events.emit(event_name::kUpdateDownload,
+                              OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
               };
               if (auto done = updater.download(version, observer); !done)
                   return std::unexpected(done.error());
-              events.emit(kDownloadEvent, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
+              events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
               return OrderedJson(nullptr);
           });
     t.add("plugin:updater|install", PluginRun::pool, [&updater](PluginCall&) -> CommandResult {

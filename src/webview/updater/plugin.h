@@ -4,7 +4,7 @@
 //   "plugin:updater|check": null, or {version, currentVersion, date, body}
 //   "plugin:updater|download" {version}: downloads and verifies the
 //       package, reporting "Started" and "Progress" on the event
-//       "update-download"; null
+//       "update-download" (event_name::kUpdateDownload); null
 //   "plugin:updater|install": installs the verified package and replaces
 //       the program with its new version
 // The install is a step of its own so that the session check can come
@@ -24,8 +24,6 @@ class PluginCommands;
 namespace vx::updater {
 
 class Updater;
-
-inline constexpr std::string_view kDownloadEvent = "update-download";
 
 // `updater` must outlive the table.
 void register_updater_commands(PluginCommands& table, Updater& updater);

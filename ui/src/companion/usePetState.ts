@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { api } from "../api";
 import { listen, type UnlistenFn } from "../native";
-import type { DinoEventPayload, PetStateView } from "../state";
+import type { PetStateView } from "../state";
 
 export const PET_REFRESH_MS = 30_000;
 export const CHEER_MS = 2_800;
@@ -37,7 +37,7 @@ export function usePetState(): CompanionPet {
     };
     load();
     const removers: Promise<UnlistenFn>[] = RELOAD_EVENTS.map((event) =>
-      listen<DinoEventPayload | null>(event, (payload) => {
+      listen(event, (payload) => {
         load();
         if (event !== "dino-event" || payload?.kind !== "celebrate") return;
         setCheer(true);

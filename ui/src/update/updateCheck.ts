@@ -27,7 +27,7 @@ export type UpdateCheckResult =
 const textOr = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
 
 const downloadOf = (version: string) => async (onEvent: (event: DownloadEvent) => void): Promise<void> => {
-  const unlisten = await listen<DownloadEvent>(UPDATE_DOWNLOAD_EVENT, onEvent);
+  const unlisten = await listen(UPDATE_DOWNLOAD_EVENT, onEvent);
   try {
     await plugins.updaterDownload(version);
   } finally {

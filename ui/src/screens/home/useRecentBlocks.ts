@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { useText } from "../../i18n";
 import { listen, type UnlistenFn } from "../../native";
-import type { BlockedEventPayload } from "../../state";
 
 const KEPT = 8;
 
@@ -18,7 +17,7 @@ export function useRecentBlocks(): string[] {
   useEffect(() => {
     let gone = false;
     let unlisten: UnlistenFn | undefined;
-    listen<BlockedEventPayload>("blocked", (payload) => {
+    listen("blocked", (payload) => {
       const line = `${new Date().toLocaleTimeString()}  ${text.current("home.blockedItem", { name: payload.name })}`;
       setLines((previous) => [line, ...previous].slice(0, KEPT));
     }).then(
