@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact
 import eggFill from "@phosphor-icons/core/assets/fill/egg-fill.svg?raw";
 import starFill from "@phosphor-icons/core/assets/fill/star-fill.svg?raw";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeTranslator, TextProvider } from "./i18n";
-import { MainLayout, navItems } from "./MainLayout";
+import { makeTranslator, type TextKey, TextProvider } from "./i18n";
+import { MainLayout, navItems, type ScreenId } from "./MainLayout";
 import type { AppState } from "./state";
 import { installFakeNative, uninstallFakeNative, type FakeNative } from "./test/fakeNative";
 import { makeAccountStatus, makeState } from "./test/fixtures";
@@ -58,7 +58,7 @@ describe("MainLayout navigation", () => {
 
   it("makes a clicked entry current and shows its screen", async () => {
     const { container } = await show(makeState());
-    const titles: Record<string, string> = {
+    const titles: Record<string, TextKey> = {
       home: "home.title",
       dino: "dinoPage.title",
       apps: "apps.title",
@@ -190,7 +190,7 @@ describe("SidebarAccount", () => {
 
   it("shows the account signed in when the sign-in is answered after the settings were left", async () => {
     const { container } = await show(makeState());
-    const open = (id: string) =>
+    const open = (id: ScreenId) =>
       [...container.querySelectorAll<HTMLButtonElement>("nav .nav-item")].find((item) => item.textContent === en(`nav.${id}`))!.click();
     open("settings");
     await settle();

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { CelebrateDialog } from "./celebrate/CelebrateDialog";
-import { useText } from "./i18n";
+import { type TextKey, useText } from "./i18n";
 import {
   CalendarBlankIcon,
   ChartBarIcon,
@@ -30,7 +30,7 @@ export type ScreenId = "home" | "dino" | "apps" | "sites" | "calendar" | "stats"
 
 export interface NavItem {
   id: ScreenId;
-  labelKey: string;
+  labelKey: TextKey;
   icon: Icon;
 }
 

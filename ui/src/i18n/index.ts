@@ -1,2 +1,2 @@
-export { makeTranslator, type Translate } from "./translator";
+export { dataKey, makeTranslator, type TextKey, type Translate } from "./translator";
 export { TextProvider, useText } from "./TextProvider";

@@ -1,8 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { en } from "./en";
 import { linuxTexts } from "./linuxTexts";
-import { makeTranslator } from "./translator";
+import { makeTranslator, type TextKey } from "./translator";
 import { tr } from "./tr";
+
+// Keys as strings: the dictionaries' own, read back from them, and keys they
+// may not have, as the data can name them.
+const anyKey = (key: string) => key as TextKey;
 
 const placeholdersOf = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((match) => match[1]).sort();
 
@@ -59,19 +63,19 @@ describe("makeTranslator", () => {
     [null, tr],
   ])("language %j reads every key from its dictionary", (language, dictionary) => {
     const translate = makeTranslator(language);
-    for (const [key, text] of Object.entries(dictionary)) expect(translate(key)).toBe(text);
+    for (const [key, text] of Object.entries(dictionary)) expect(translate(anyKey(key))).toBe(text);
   });
 
   it.each(["item.new_hat", "nav", "", "toString", "constructor", "__proto__", "hasOwnProperty"])(
     "gives an unknown key %j back as itself",
     (key) => {
-      expect(makeTranslator("en")(key)).toBe(key);
-      expect(makeTranslator("tr")(key)).toBe(key);
+      expect(makeTranslator("en")(anyKey(key))).toBe(key);
+      expect(makeTranslator("tr")(anyKey(key))).toBe(key);
     },
   );
 
   it("gives an unknown key back with its placeholders filled", () => {
-    expect(makeTranslator("en")("x.{n}", { n: 3 })).toBe("x.3");
+    expect(makeTranslator("en")(anyKey("x.{n}"), { n: 3 })).toBe("x.3");
   });
 });
 
@@ -93,11 +97,11 @@ describe("placeholders", () => {
     ["value without placeholder is ignored", english, "home.start", { n: 5 }, "Start focus"],
     ["placeholder that is a prototype name stays", english, "x {toString} {n}", { n: 1 }, "x {toString} 1"],
   ])("%s", (_, translate, key, values, expected) => {
-    expect(translate(key, values)).toBe(expected);
+    expect(translate(anyKey(key), values)).toBe(expected);
   });
 
   it("fills only the first occurrence of a name", () => {
-    expect(english("{n} and {n}", { n: 7 })).toBe("7 and {n}");
+    expect(english(anyKey("{n} and {n}"), { n: 7 })).toBe("7 and {n}");
   });
 
   it.each([
@@ -129,9 +133,9 @@ describe("platform texts", () => {
     const dictionary = language === "tr" ? tr : en;
     const linux = makeTranslator(language, "linux");
     const windows = makeTranslator(language, "windows");
-    const changed = Object.keys(dictionary).filter((key) => linux(key) !== windows(key));
+    const changed = Object.keys(dictionary).map(anyKey).filter((key) => linux(key) !== windows(key));
     expect(changed).toEqual(Object.keys(linuxTexts[language]));
-    for (const key of Object.keys(dictionary)) expect(linux(key), key).not.toMatch(/windows/i);
+    for (const key of Object.keys(dictionary).map(anyKey)) expect(linux(key), key).not.toMatch(/windows/i);
     for (const key of changed) expect(placeholdersOf(linux(key)), key).toEqual(placeholdersOf(windows(key)));
   });
 

@@ -1,12 +1,24 @@
 import type { Platform } from "../platform";
 import { en } from "./en";
 import { linuxTexts } from "./linuxTexts";
-import { tr } from "./tr";
+import { tr, type TextKey } from "./tr";
+
+export type { TextKey };
 
 export type TextValues = Readonly<Record<string, string | number>>;
 
 /** Gives the text of a key in the translator's language, with placeholders filled. */
-export type Translate = (key: string, values?: TextValues) => string;
+export type Translate = (key: TextKey, values?: TextValues) => string;
+
+/** The families of keys whose last part comes from the native side's data. */
+type DataKeyFamily = "item" | "day";
+
+/**
+ * The key of a wardrobe item's name (by its id) or of a weekday's short name
+ * (by its number). The data may name one the dictionaries do not have yet:
+ * the translator then shows the key itself.
+ */
+export const dataKey = (family: DataKeyFamily, id: string | number): TextKey => `${family}.${id}` as TextKey;
 
 type Dictionary = Readonly<Record<string, string>>;
 

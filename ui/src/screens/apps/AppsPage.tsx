@@ -1,6 +1,6 @@
 import { api } from "../../api";
 import { activeProfileOf, ErrorLine, PageHeader, useCommand } from "../../components";
-import { useText } from "../../i18n";
+import { type TextKey, useText } from "../../i18n";
 import type { AppEntry } from "../../state";
 import type { ScreenProps } from "../../ScreenProps";
 import { CustomAppList } from "./CustomAppList";
@@ -24,7 +24,7 @@ export function AppsPage({ state, setState }: ScreenProps) {
     run(pickProgramFile, (path) => {
       if (path) void run(() => api.addCustomAppFromPath(path));
     });
-  const sourceButton = (source: PickerSource, key: string) => (
+  const sourceButton = (source: PickerSource, key: TextKey) => (
     <button type="button" class={picker.source === source ? "btn active" : "btn"} onClick={() => picker.choose(source)}>
       {t(key)}
     </button>

@@ -1,4 +1,4 @@
-import { useText } from "../../i18n";
+import { dataKey, useText } from "../../i18n";
 import { DinoScene } from "../../pet/scene/DinoScene";
 import type { AppState, WardrobeSlot } from "../../state";
 import { NameEditor } from "./NameEditor";
@@ -37,7 +37,7 @@ export function PetCard({ state, preview, onRename }: PetCardProps) {
           equipped={equipped}
           label={t("dino.alt", { name: dino.name })}
         />
-        {preview && <span class="try-tag">{t("dinoPage.tryingOn", { item: t(`item.${preview.id}`) })}</span>}
+        {preview && <span class="try-tag">{t("dinoPage.tryingOn", { item: t(dataKey("item", preview.id)) })}</span>}
       </div>
       <div class="dino-card-info">
         <NameEditor key={dino.name} name={dino.name} onRename={onRename} />

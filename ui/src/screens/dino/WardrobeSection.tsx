@@ -1,4 +1,4 @@
-import { useText } from "../../i18n";
+import { dataKey, useText } from "../../i18n";
 import type { PetView, WardrobeItemView, WardrobeSlot } from "../../state";
 import { CheckBoldIcon, LockFillIcon } from "./dinoIcons";
 import { ItemThumb } from "./ItemThumb";
@@ -27,7 +27,7 @@ function ItemCard({ item, worn, previewed, onPreview, onEquip }: {
   onEquip: (id: string) => void;
 }) {
   const t = useText();
-  const name = t(`item.${item.id}`);
+  const name = t(dataKey("item", item.id));
   const classes = ["item-card", worn && "worn", !item.unlocked && "locked", previewed && "on"].filter(Boolean).join(" ");
   return (
     <div class={classes}>

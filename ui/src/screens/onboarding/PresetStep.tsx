@@ -1,9 +1,9 @@
-import { useText } from "../../i18n";
+import { type TextKey, useText } from "../../i18n";
 import { PresetGrid } from "../apps/PresetGrid";
 
 interface PresetStepProps {
-  titleKey: string;
-  bodyKey: string;
+  titleKey: TextKey;
+  bodyKey: TextKey;
   presets: { id: string; name: string }[];
   enabled: string[];
   onToggle: (id: string, value: boolean) => void;

@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { profileLabel } from "../../components";
-import { useText } from "../../i18n";
+import { dataKey, useText } from "../../i18n";
 import type { Profile } from "../../state";
 import { PlusIcon } from "../../icons/actionIcons";
 import { isOvernight, toggleDay } from "./scheduleText";
@@ -56,7 +56,7 @@ export function ScheduleForm({ profiles, activeProfile, onAdd }: Props) {
                 aria-pressed={chosen}
                 onClick={() => setDays(toggleDay(days, day))}
               >
-                {t(`day.${day}`)}
+                {t(dataKey("day", day))}
               </button>
             );
           })}

@@ -1,5 +1,5 @@
 import { profileLabel, ToggleSwitch } from "../../components";
-import { useText } from "../../i18n";
+import { dataKey, useText } from "../../i18n";
 import type { Profile, Schedule } from "../../state";
 import { TrashIcon } from "../../icons/actionIcons";
 import { endsNextDay } from "./scheduleText";
@@ -16,7 +16,7 @@ interface Props {
 
 export function ScheduleRow({ rule, profiles, onEnabled, onRemove }: Props) {
   const t = useText();
-  const days = rule.days.map((day) => t(`day.${day}`)).join(", ");
+  const days = rule.days.map((day) => t(dataKey("day", day))).join(", ");
   const times = `${rule.start} - ${rule.end}${endsNextDay(rule.start, rule.end) ? ` ${t("calendar.nextDay")}` : ""}`;
   const profile = profileLabel(
     profiles.find((p) => p.id === rule.profileId),

@@ -1,6 +1,6 @@
 import { api } from "../../api";
 import { SegmentedControl, ToggleSwitch } from "../../components";
-import { useText } from "../../i18n";
+import { type TextKey, useText } from "../../i18n";
 import type { AppState } from "../../state";
 import { SettingRow } from "./SettingRow";
 import { VersionRow } from "./VersionRow";
@@ -28,7 +28,7 @@ export function GeneralSettings({ state, run }: { state: AppState; run: Run }) {
     { value: "always", label: t("settings.companionAlways") },
   ];
 
-  const toggle = (key: string, checked: boolean, command: (value: boolean) => Promise<AppState>) => (
+  const toggle = (key: TextKey, checked: boolean, command: (value: boolean) => Promise<AppState>) => (
     <ToggleSwitch checked={checked} label={t(key)} onChange={(value) => run(() => command(value))} />
   );
 

@@ -1,5 +1,5 @@
 import { formatDuration, PageHeader } from "../../components";
-import { useText } from "../../i18n";
+import { type TextKey, useText } from "../../i18n";
 import { DailyBars } from "./DailyBars";
 import { TopBlockedList } from "./TopBlockedList";
 import { useStats } from "./useStats";
@@ -11,7 +11,7 @@ export function StatsPage({ language }: { language: string }) {
   const view = useStats();
   if (!view) return <section class="page" />;
 
-  const metrics: [string, string][] = [
+  const metrics: [TextKey, string][] = [
     ["stats.today", formatDuration(view.todayFocusMs, t)],
     ["stats.week", formatDuration(view.weekFocusMs, t)],
     ["stats.sessions", String(view.sessionsTotal)],
