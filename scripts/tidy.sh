@@ -18,7 +18,7 @@ configure() {
 }
 configure "$here/build-tidy" -DCMAKE_BUILD_TYPE=Debug -DVX_BUILD_BENCH=ON
 configure "$here/build-tidy-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=OFF
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DVX_WITH_DESKTOP=ON
 # The Windows build makes its libsodium, whose headers the updater includes.
 ninja -C "$here/build-tidy-windows" libsodium_mingw-install >/dev/null
 run() {
