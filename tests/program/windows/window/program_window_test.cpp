@@ -12,6 +12,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/windows/standin.h"
@@ -135,7 +136,10 @@ bool quit_from_tray(DWORD pid)
     return true;
 }
 
-struct ProgramFolders {
+// The program's data folders, made afresh under the build folder, and what
+// its page posts; the stand-in logs the scripts run and the program marks
+// each get_state answered.
+struct ProgramEnvironment {
     // A drive path: the build folder's bare Unix path is not absolute here.
     std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(VX_BINARY_DIR) / "program-window");
     std::filesystem::path roaming = root / "roaming";
@@ -143,23 +147,28 @@ struct ProgramFolders {
     std::filesystem::path data = roaming / "com.sarn.quintarello";
     std::filesystem::path scripts = root / "scripts.txt";
     std::filesystem::path marker = root / "get_state.txt";
+    std::vector<std::unique_ptr<ScopedVariable>> variables;
 
-    ProgramFolders()
+    explicit ProgramEnvironment(const std::wstring& page_messages)
     {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(roaming);
         std::filesystem::create_directories(local);
+        const std::pair<const wchar_t*, std::wstring> set[] = {
+            {L"APPDATA", roaming.wstring()},
+            {L"LOCALAPPDATA", local.wstring()},
+            {L"VX_STANDIN_PAGE_MESSAGE", page_messages},
+            {L"VX_STANDIN_SCRIPT_LOG", scripts.wstring()},
+            {L"VORNELIX_TEST_MARKER", marker.wstring()},
+        };
+        for (const auto& [name, value] : set)
+            variables.push_back(std::make_unique<ScopedVariable>(name, value));
     }
 };
 
 TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
 {
-    ProgramFolders folders;
-    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
-    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
-    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE", kGetState);
-    ScopedVariable scripts(L"VX_STANDIN_SCRIPT_LOG", folders.scripts.wstring());
-    ScopedVariable marker(L"VORNELIX_TEST_MARKER", folders.marker.wstring());
+    ProgramEnvironment folders(kGetState);
 
     Started program(test::program_path(), {});
     ASSERT_TRUE(program.running());
@@ -187,11 +196,7 @@ TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
 
 TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTrayAfterAClose)
 {
-    ProgramFolders folders;
-    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
-    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
-    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE", kGetState);
-    ScopedVariable marker(L"VORNELIX_TEST_MARKER", folders.marker.wstring());
+    ProgramEnvironment folders(kGetState);
 
     Started program(test::program_path(), {"--minimized"});
     HWND main = nullptr;
@@ -235,17 +240,13 @@ bool balloon_shown()
 
 TEST(ProgramWindow, AStrictSessionRefusesTheQuitWithABalloonAndTheCompanionKeepsOutOfTheFocus)
 {
-    ProgramFolders folders;
-    ScopedVariable roaming(L"APPDATA", folders.roaming.wstring());
-    ScopedVariable local(L"LOCALAPPDATA", folders.local.wstring());
     // Past the first-run screens, in strict mode, a session started.
-    ScopedVariable page(L"VX_STANDIN_PAGE_MESSAGE",
-                        LR"({"id":1,"cmd":"set_onboarded","args":{"done":true}})"
-                        L"\n"
-                        LR"({"id":2,"cmd":"set_strict_mode","args":{"enabled":true}})"
-                        L"\n"
-                        LR"({"id":3,"cmd":"start_session","args":{"pomodoro":false,"focusMin":25,"breakMin":5}})");
-    ScopedVariable scripts(L"VX_STANDIN_SCRIPT_LOG", folders.scripts.wstring());
+    ProgramEnvironment folders(
+        LR"({"id":1,"cmd":"set_onboarded","args":{"done":true}})"
+        L"\n"
+        LR"({"id":2,"cmd":"set_strict_mode","args":{"enabled":true}})"
+        L"\n"
+        LR"({"id":3,"cmd":"start_session","args":{"pomodoro":false,"focusMin":25,"breakMin":5}})");
 
     // Hidden, the main window leaves the companion to show itself.
     Started program(test::program_path(), {"--minimized"});
