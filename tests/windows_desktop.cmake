@@ -1,5 +1,6 @@
 # Tests of the Windows desktop pieces that need windows: the tray, its
-# balloons, the single-instance guard, the opener and the file dialog. Under
+# balloons, the single-instance guard, the opener, the file dialog and the
+# window drag. Under
 # wine a window needs a display: each program runs on a virtual display of
 # its own (tests/support/on_wine_display.sh), in a prefix of their own whose
 # desktop process is bound to that display, so they take turns there while
