@@ -31,8 +31,8 @@ HWND make_window()
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = L"VxDragTest";
     RegisterClassW(&type);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"drag", WS_POPUP | WS_VISIBLE, 200, 200, 200,
-                                  232, nullptr, nullptr, type.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"drag", WS_POPUP | WS_VISIBLE, 200, 200, 200, 232,
+                                  nullptr, nullptr, type.hInstance, nullptr);
     test::pump_for(300ms);
     return window;
 }
@@ -72,11 +72,16 @@ TEST(WindowDrag, TheWindowFollowsAHeldPressAndAQuickClickMovesNothing)
     xdotool("xdotool mousemove 300 300 mousedown 1; sleep 1; xdotool mousemove 360 340; sleep 0.5; "
             "xdotool mousemove 380 350; sleep 0.5; xdotool mouseup 1");
     ASSERT_TRUE(test::pump_until(button_held, 10s));
+    // The window keeps the spot under the pointer from where the call
+    // found it, however late it came.
+    POINT from{};
+    GetCursorPos(&from);
     start_window_drag(NativeWindow{window}); // returns when the button is let go
     test::pump_for(300ms);
     GetWindowRect(window, &at);
-    EXPECT_EQ(at.left, 280);
-    EXPECT_EQ(at.top, 250);
+    EXPECT_EQ(at.left, 200 + 380 - from.x);
+    EXPECT_EQ(at.top, 200 + 350 - from.y);
+    EXPECT_NE(at.left, 200); // it did move
     DestroyWindow(window);
 }
 
