@@ -95,16 +95,16 @@ describe("the page clock's rate", () => {
   const base: ClockConditions = { hidden: false, reduceMotion: false, focused: true, companion: false, scriptPlaying: false };
   it.each([
     ["focused, at rest", 2, {}],
-    ["focused, a script playing", 6, { scriptPlaying: true }],
-    ["unfocused, at rest", 1, { focused: false }],
-    ["unfocused, a script playing", 1, { focused: false, scriptPlaying: true }],
+    ["focused, a script playing", 5, { scriptPlaying: true }],
+    ["unfocused, at rest", 0.5, { focused: false }],
+    ["unfocused, a script playing", 0.5, { focused: false, scriptPlaying: true }],
     ["hidden", 0, { hidden: true }],
     ["hidden, a script playing", 0, { hidden: true, scriptPlaying: true }],
     ["reduced motion", 0, { reduceMotion: true }],
     ["reduced motion, a script playing", 0, { reduceMotion: true, scriptPlaying: true }],
     ["the companion, never focused", 1, { companion: true, focused: false }],
-    ["the companion cheering", 6, { companion: true, focused: false, scriptPlaying: true }],
-  ] as const)("%s: %d a second", (_state, rate, change) => {
+    ["the companion cheering", 5, { companion: true, focused: false, scriptPlaying: true }],
+  ] as const)("%s: %s a second", (_state, rate, change) => {
     expect(clockRate({ ...base, ...change })).toBe(rate);
   });
 });
@@ -117,10 +117,10 @@ describe("the page clock", () => {
   // Over 10 s of a state, how often the breathing loop moved and how far.
   it.each([
     ["focused", 20, () => {}],
-    ["unfocused", 10, () => setFocus(false)],
+    ["unfocused", 5, () => setFocus(false)],
     ["hidden", 0, () => setHidden(true)],
     ["reduced motion", 0, () => setReduce(true)],
-    ["playing a script", 60, (element: Element) => clock.setPlaying(element, true)],
+    ["playing a script", 50, (element: Element) => clock.setPlaying(element, true)],
   ] as const)("%s: moves the paused motions %d times in 10 s, by the time that passed", (_state, moves, enter) => {
     const breathe = watched(new FakeAnimation("breathe"));
     const { element } = drawing(breathe);
@@ -139,13 +139,13 @@ describe("the page clock", () => {
     const bob = watched(new FakeAnimation("bob"));
     clock.attach(drawing(bob).element);
     setFocus(false);
-    vi.advanceTimersByTime(1500);
-    expect(bob.currentTime).toBe(1000);
+    vi.advanceTimersByTime(2500);
+    expect(bob.currentTime).toBe(2000);
     setFocus(true);
-    expect(bob.currentTime).toBe(1500);
+    expect(bob.currentTime).toBe(2500);
     expect(clock.rate()).toBe(2);
     vi.advanceTimersByTime(500);
-    expect(bob.currentTime).toBe(2000);
+    expect(bob.currentTime).toBe(3000);
   });
 
   it("resumes a hidden window's motions where they stopped", () => {
@@ -203,6 +203,6 @@ describe("the page clock", () => {
     clock.attach(element);
     expect(clock.rate()).toBe(1);
     clock.setPlaying(element, true);
-    expect(clock.rate()).toBe(6);
+    expect(clock.rate()).toBe(5);
   });
 });

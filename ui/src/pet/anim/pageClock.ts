@@ -10,12 +10,15 @@
 
 /** Updates a second by state. */
 export const clockRates = {
-  /** A script plays (or the companion cheers): hops, walks and the plane read as motion. */
-  script: 6,
+  /**
+   * A script plays (or the companion cheers): hops, walks and the plane read as motion. Not 4: the
+   * 0.5 s cheer sampled every 250 ms would land on the same height each time and stand still.
+   */
+  script: 5,
   /** The window has the focus and the pet rests: breathing, swaying, a page turning. */
   rest: 2,
-  /** The user works in another window: the pet still lives, scripts too, at the least cost. */
-  unfocused: 1,
+  /** The user works in another window: the pet still breathes and blinks, at the least cost. */
+  unfocused: 0.5,
   /** The companion window, which never has the focus: as the main window without it. */
   companion: 1,
 } as const;
