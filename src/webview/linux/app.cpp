@@ -17,6 +17,7 @@
 #include "webview/linux/window_drag.h"
 #include "webview/main_thread.h"
 #include "webview/opener.h"
+#include "webview/page_call_dispatch.h"
 #include "webview/page_calls.h"
 #include "webview/plugin_commands.h"
 #include "webview/updater/updater.h"
@@ -296,65 +297,7 @@ std::expected<void, std::string> App::Impl::create(const WindowConfig& config)
 
 void App::Impl::handle_message(std::string label, std::uint64_t serial, const std::string& text)
 {
-    WindowRecord* record = find(label, serial);
-    if (!record)
-        return;
-    std::optional<PageCall> page_call = read_page_call(text);
-    if (!page_call)
-        return; // not ours: no id to answer
-    const std::int64_t id = page_call->id;
-    if (page_call->refusal) {
-        settle(label, serial, id, std::unexpected(*page_call->refusal));
-        return;
-    }
-    const std::string& name = page_call->name;
-    const Json& arguments = page_call->args;
-
-    if (name.starts_with("plugin:")) {
-        auto admitted = plugins.admit(name, label);
-        if (!admitted) {
-            settle(label, serial, id, std::unexpected(admitted.error()));
-            return;
-        }
-        const PluginCommands::Entry& entry = **admitted;
-        if (entry.run == PluginRun::pool) {
-            boost::asio::post(pool,
-                              [this, alive = alive, label, serial, id, name, &entry, arguments = Json(arguments)] {
-                                  PluginCall call{app.context(), label, {}, app, {}};
-                                  CommandResult result = call_filtered(name, [&] {
-                                      return PluginCommands::run(entry, call, arguments)
-                                          .value_or(std::unexpected("command " + name + " gave no answer"));
-                                  });
-                                  if (alive->load())
-                                      reply_later(label, serial, id, std::move(result));
-                              });
-            return;
-        }
-        PluginCall call{app.context(), label, NativeWindow{record->window}, app,
-                        [this, alive = alive, label, serial, id](const CommandResult& result) {
-                            if (alive->load())
-                                settle(label, serial, id, result);
-                        }};
-        std::optional<CommandResult> result
-            = call_filtered(name, [&] { return PluginCommands::run(entry, call, arguments); });
-        if (result) // none: the command settles the call later
-            settle(label, serial, id, *result);
-        return;
-    }
-    if (!handler) {
-        settle(label, serial, id, std::unexpected("command " + name + " not found"));
-        return;
-    }
-    if (on_pool && on_pool(name)) {
-        boost::asio::post(
-            pool, [this, alive = alive, handler = handler, label, serial, id, name, arguments = Json(arguments)] {
-                CommandResult result = call_filtered(name, [&] { return handler(label, name, arguments); });
-                if (alive->load())
-                    reply_later(label, serial, id, std::move(result));
-            });
-        return;
-    }
-    settle(label, serial, id, call_filtered(name, [&] { return handler(label, name, arguments); }));
+    dispatch_page_call(*this, std::move(label), serial, text);
 }
 
 App::App(AppContext context) : context_(std::move(context)), impl_(std::make_unique<Impl>(*this))
