@@ -10,6 +10,10 @@
 # files in a linux/ or windows/ folder of theirs. The embed/ folder is
 # exempt: it is a tool that runs on the build machine, not part of the
 # program.
+#
+# Code for Windows alone lives in windows/ folders, never behind a test of
+# _WIN32 in a shared file, so that a shared file reads the same on every
+# system (a path there is never a narrow Windows path by accident).
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 
@@ -63,4 +67,14 @@ while IFS= read -r -d '' file; do
     bad=1
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]*\/(linux|windows)\/[^"]+)".*/\1/p' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+while IFS= read -r -d '' file; do
+  relative="${file#"$src"/}"
+  case "/$relative" in
+    */windows/*) continue ;;
+  esac
+  while IFS= read -r line; do
+    echo "$relative:$line: a test of _WIN32 outside a windows/ folder"
+    bad=1
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b.*\b_?WIN32\b' "$file" | cut -d: -f1)
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \) -print0)
 exit "$bad"

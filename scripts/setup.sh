@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxdamage-dev libxfixes-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools imagemagick xdotool xclip
   librsvg2-bin webp clang libclang-rt-14-dev clang-format-19
   chromium chromium-driver webkit2gtk-driver openssl libssl-dev
-  dpkg-dev fakeroot lintian desktop-file-utils autoconf automake libtool nsis jq
+  dpkg-dev fakeroot lintian desktop-file-utils autoconf automake libtool nsis jq locales
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

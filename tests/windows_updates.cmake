@@ -53,9 +53,11 @@ set_tests_properties(updater_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;h
                      ENVIRONMENT "${VX_TEST_ENVIRONMENT};VX_HTTPS_STAND_IN=${vx_https_stand_in}")
 
 # The installer in a wine prefix of its own (it writes to the user's
-# registry and folders, which other tests read), on a virtual display for
-# the windows it closes; and an installer of a test program that logs its
-# starts and closes, for the update over a running program.
+# registry and folders, which other tests read), with the stand-in WebView2
+# runtime registered there, on a display of its own for the real program it
+# installs and asks to quit; and an installer of a test program that logs
+# its starts and closes and plays a version that does not know the quit
+# request.
 set(vx_installer_prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-wine-prefix)
 add_executable(vx_closable_program WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/closable_program.cpp)
 target_link_options(vx_closable_program PRIVATE -municode -static)
@@ -64,11 +66,29 @@ vx_windows_installer(test_program_installer OUTPUT ${vx_test_program_installer}
                      PROGRAM $<TARGET_FILE:vx_closable_program> VERSION ${PROJECT_VERSION} DEPENDS vx_closable_program)
 add_executable(test_installer ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/installer_test.cpp)
 target_link_libraries(test_installer PRIVATE GTest::gtest_main version ole32 uuid shell32 advapi32)
-add_dependencies(test_installer installer test_program_installer)
+add_dependencies(test_installer installer test_program_installer vx_standin_runtime)
 target_compile_definitions(test_installer PRIVATE VX_INSTALLER="${VX_INSTALLER}" VX_PROGRAM="${VX_INSTALLED_PROGRAM}"
                            VX_TEST_PROGRAM_INSTALLER="${vx_test_program_installer}" VX_VERSION="${PROJECT_VERSION}")
-add_test(NAME installer_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_installer_prefix})
-set_tests_properties(installer_prefix PROPERTIES FIXTURES_SETUP installer_prefix TIMEOUT 300)
-add_test(NAME installer COMMAND xvfb-run -a ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_installer>)
-set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer_prefix TIMEOUT 300 ENVIRONMENT
-                     "${VX_TEST_ENVIRONMENT};WINEPREFIX=${vx_installer_prefix};WINEDLLOVERRIDES=mscoree,mshtml=")
+add_test(NAME installer_prefix COMMAND sh -c "sh \"$0\" \"$1\" && WINEPREFIX=\"$1\" sh \"$2\" \"$3\" && WINEPREFIX=\"$1\" wineserver -w"
+                                         ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh ${vx_installer_prefix}
+                                         ${vx_standin_runtime_dir}/register_standin.sh ${vx_standin_runtime_folder})
+set_tests_properties(installer_prefix PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}"
+                     FIXTURES_SETUP installer_prefix TIMEOUT 300)
+add_test(NAME installer COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/on_wine_display.sh ${vx_installer_prefix}
+                                $<TARGET_FILE:test_installer>)
+# The installer's texts under a Turkish system language: wine takes it from
+# the Unix locale, compiled here from the system's locale sources.
+set(vx_turkish_locales ${CMAKE_CURRENT_BINARY_DIR}/locales)
+add_custom_command(OUTPUT ${vx_turkish_locales}/tr_TR.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${vx_turkish_locales}
+  COMMAND localedef -i tr_TR -f UTF-8 ${vx_turkish_locales}/tr_TR.UTF-8
+  COMMENT "Compiling the Turkish locale for the installer's tests" VERBATIM)
+add_custom_target(turkish_locale DEPENDS ${vx_turkish_locales}/tr_TR.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES)
+add_dependencies(test_installer turkish_locale)
+add_test(NAME installer_turkish COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/on_wine_display.sh ${vx_installer_prefix}
+                                        $<TARGET_FILE:test_installer> --gtest_filter=*StrictFocusSession*)
+set_tests_properties(installer PROPERTIES ENVIRONMENT "${VX_TEST_ENVIRONMENT}")
+set_tests_properties(installer_turkish PROPERTIES ENVIRONMENT
+                     "${VX_TEST_ENVIRONMENT};LANG=tr_TR.UTF-8;LOCPATH=${vx_turkish_locales};VX_INSTALLER_LANGUAGE=tr")
+set_tests_properties(installer installer_turkish PROPERTIES FIXTURES_REQUIRED installer_prefix
+                     RESOURCE_LOCK installer_prefix TIMEOUT 400)

@@ -33,7 +33,9 @@ add_test(NAME webview2_runtime COMMAND sh ${vx_standin_runtime_dir}/register_sta
 set_tests_properties(webview2_runtime PROPERTIES ENVIRONMENT "${vx_webview_environment}" FIXTURES_SETUP webview2_runtime
                      FIXTURES_REQUIRED webview_prefix)
 
+# The shared host's own test runs here too, over the Windows build.
 file(GLOB vx_webview_windows_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/webview/windows/*.cpp)
+list(APPEND vx_webview_windows_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/webview/host_core_test.cpp)
 add_executable(test_webview_windows ${vx_webview_windows_test_sources})
 target_link_libraries(test_webview_windows PRIVATE vx_webview vx_test_support GTest::gmock_main)
 vx_precompile(test_webview_windows <gtest/gtest.h> <nlohmann/json.hpp>)

@@ -62,7 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vornelix.app)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is opened at run time, so dpkg-shlibdeps cannot see it: the
 # package that holds it is named here (libcurl4, or libcurl4t64 on newer
-# releases).
+# releases), at 7.85 or later, the first that knows the protocol lists the
+# client sets (an older one refuses them and every exchange fails).
 find_library(VX_CURL_RUNTIME NAMES libcurl.so.4)
 set(vx_curl_package libcurl4)
 if(VX_CURL_RUNTIME)
@@ -71,8 +72,8 @@ if(VX_CURL_RUNTIME)
     set(vx_curl_package ${CMAKE_MATCH_1})
   endif()
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ${vx_curl_package})
-# pkexec elevates the hosts-file writer and the updater's package tool.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${vx_curl_package} (>= 7.85)")
+# pkexec elevates the hosts-file writer and the updater's install step.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "util/file_io.h"
+#include "platform/file_io.h"
 
 namespace vx {
 namespace {

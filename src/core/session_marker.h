@@ -31,7 +31,7 @@ inline constexpr std::size_t kSessionMarkerMaxBytes = 64 * 1024;
 void write_session_json(const std::filesystem::path& data_dir, const GuardState& marker);
 std::optional<GuardState> read_session_json(const std::filesystem::path& data_dir);
 // Starts a guardian when the marker needs one and none runs (see
-// core/guardian.h). Without a process control (tests of the core alone) it
+// core/guardian_launch.h). Without a process control (tests of the core alone) it
 // does nothing. The first form reads the system clock.
 void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker);
 void ensure_guardian(ProcessControl* processes, const std::filesystem::path& data_dir, const GuardState& marker,

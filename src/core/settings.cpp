@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "util/file_io.h"
+#include "platform/file_io.h"
 #include "util/json_list.h"
 
 namespace vx {

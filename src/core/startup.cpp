@@ -6,8 +6,8 @@
 #include "core/core.h"
 #include "core/session.h"
 #include "core/session_marker.h"
+#include "platform/file_io.h"
 #include "util/clock.h"
-#include "util/file_io.h"
 #include "util/lang.h"
 #include "util/uuid.h"
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "core/core.h"
+#include "platform/file_io.h"
 #include "util/clock.h"
-#include "util/file_io.h"
 #include "util/json_list.h"
 #include "util/unicode.h"
 
@@ -181,20 +181,10 @@ bool plausible_block_name(std::string_view kind, std::string_view name)
     return !site || has_dot;
 }
 
-void on_blocked_event(Core& core, std::string_view payload)
+void record_block(Core& core, std::string kind, std::string name)
 {
-    auto root = parse_json_strict(payload);
-    if (!root || !root->is_object())
-        return;
-    std::string name;
-    std::string kind = "app";
-    if (auto it = root->find("name"); it != root->end() && it->is_string())
-        name = it->get<std::string>();
-    if (auto it = root->find("kind"); it != root->end() && it->is_string())
-        kind = it->get<std::string>();
     if (!plausible_block_name(kind, name))
         return;
-
     auto stats = core.stats.lock();
     stats->add_event(BlockEvent{.ts_ms = core.now_ms(), .kind = std::move(kind), .name = std::move(name)});
     save_stats_paced(core, *stats);

@@ -72,8 +72,10 @@ OrderedJson to_json(const Stats& stats);
 // space, no dot) are not recorded: they come from outside the program.
 bool plausible_block_name(std::string_view kind, std::string_view name);
 
-// The listener of the "blocked" event: records one block per event.
-void on_blocked_event(Core& core, std::string_view payload);
+// Records one block where it happens: a program the watcher ended ("app"),
+// a tab the browser extension closed ("site"). A name that is not
+// plausible is not recorded.
+void record_block(Core& core, std::string kind, std::string name);
 
 // The pace of "stats.json" writes: a burst of block reports is written at
 // most once per gap, the rest later by flush_stats. Touched only with the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/core.h"
-#include "util/file_io.h"
+#include "platform/file_io.h"
 #include "util/lang.h"
 
 namespace vx {

@@ -18,17 +18,20 @@ namespace vx {
 
 class Clock;
 class EventSink;
+struct Core;
 
 inline constexpr std::uint16_t kBridgeFirstPort = 47821;
 inline constexpr std::uint16_t kBridgeLastPort = 47830;
 
 // What every connection thread shares: the bridge's record, where its events
-// go and where "now" comes from. Both pointers must outlive the listener's
-// threads (the program's services live until it ends).
+// go, where "now" comes from and the state that records the blocks the
+// extension reports. The pointers must outlive the listener's threads (the
+// program's services and Core live until it ends).
 struct BridgeLink {
     std::shared_ptr<BridgeState> bridge;
     EventSink* events = nullptr; // none: events are dropped
     const Clock* clock = nullptr;
+    Core* core = nullptr; // none: blocks are not recorded
 };
 
 // A bound, listening TCP socket on 127.0.0.1.

@@ -3,6 +3,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "core/stats.h"
 #include "enforce/bridge_net.h"
 #include "enforce/bridge_protocol.h"
 #include "enforce/bridge_upgrade.h"
@@ -140,9 +141,11 @@ private:
                 break;
             }
         });
-        if (message->type == "blocked")
+        if (message->type == "blocked") {
+            if (link_.core)
+                record_block(*link_.core, "site", message->domain);
             emit(link_.events, event_name::kBlocked, blocked_event_payload(message->domain));
-        else if (message->type == "hello")
+        } else if (message->type == "hello")
             emit(link_.events, event_name::kBridgeChanged, nullptr);
     }
 

@@ -1,28 +1,20 @@
 #include "enforce/extension_files.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <system_error>
+
+#include "platform/file_io.h"
 
 namespace vx {
 
 namespace {
 
-// True when `target` is a regular file holding exactly `bytes`. The size is
-// compared first, so a changed file is mostly told apart without reading it.
+// True when `target` is a regular file holding exactly `bytes`; a larger
+// file is told apart without reading it whole.
 bool holds(const std::filesystem::path& target, std::string_view bytes)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(target, ec) || std::filesystem::file_size(target, ec) != bytes.size() || ec)
-        return false;
-    std::FILE* file = std::fopen(target.string().c_str(), "rb");
-    if (!file)
-        return false;
-    std::string held(bytes.size() + 1, '\0');
-    const std::size_t read = std::fread(held.data(), 1, held.size(), file);
-    std::fclose(file);
-    return read == bytes.size() && std::string_view(held.data(), read) == bytes;
+    auto held = read_regular_file_capped(target, bytes.size());
+    return held && *held == bytes;
 }
 
 std::expected<void, std::string> write_whole(const std::filesystem::path& target, std::string_view bytes)
@@ -33,15 +25,7 @@ std::expected<void, std::string> write_whole(const std::filesystem::path& target
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         return std::unexpected(ec.message());
-    std::FILE* file = std::fopen(target.string().c_str(), "wb");
-    if (!file)
-        return std::unexpected(std::generic_category().message(errno));
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int write_errno = errno;
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        return std::unexpected(std::generic_category().message(written ? errno : write_errno));
-    return {};
+    return write_whole_file(target, bytes);
 }
 
 std::expected<void, std::string> write_folder(const std::filesystem::path& folder, const ExtensionFile& manifest)

@@ -43,20 +43,6 @@ std::expected<void, HostsApplyError> run_elevated_hosts_apply(ProcessControl& pr
     return std::unexpected(HostsApplyError{HostsApplyFailure::exited, "exit " + std::to_string(*code)});
 }
 
-namespace {
-
-// The hosts file as people on this system know it.
-std::string_view hosts_file_words()
-{
-#ifdef _WIN32
-    return localize("Windows hosts dosyasındaki", "the Windows hosts file");
-#else
-    return localize("/etc/hosts dosyasındaki", "/etc/hosts");
-#endif
-}
-
-} // namespace
-
 HostsFailureNote hosts_failure_note(bool removal, HostsApplyFailure failure)
 {
     std::string_view why;
@@ -79,7 +65,7 @@ HostsFailureNote hosts_failure_note(bool removal, HostsApplyFailure failure)
         return {std::string(localize("Hosts engeli kaldırılamadı", "Couldn't remove the hosts block")),
                 sentence(fill(localize("Siteler açık kalmazsa {} Vornelix bloğunu silebilirsin.",
                                        "You can delete the Vornelix block in {}."),
-                              {std::string(hosts_file_words())}))};
+                              {std::string(system_hosts_file_words())}))};
     std::string_view rest = localize("Site engeli sadece tarayıcı eklentisiyle sürüyor.",
                                      "Site blocking continues with the browser extension only.");
     if (failure == HostsApplyFailure::declined)

@@ -5,12 +5,13 @@
 #include <thread>
 
 #include "core/core.h"
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
+#include "core/stats.h"
 #include "platform/event_names.h"
 #include "platform/event_sink.h"
+#include "platform/file_io.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
-#include "util/file_io.h"
 #include "util/lang.h"
 #include "util/unicode.h"
 
@@ -245,6 +246,7 @@ void Watcher::enforce(const std::vector<Match>& matches, const std::vector<Proce
         payload["rule_id"] = m.rule.id;
         payload["name"] = m.rule.name;
         payload["kind"] = "app";
+        record_block(core_, "app", m.rule.name);
         emit(core_, event_name::kBlocked, payload);
         std::uint64_t ends_at = core_.session.with([](const SessionInfo& s) { return s.endsAtMs; });
         std::string minutes = std::to_string(minutes_left(ends_at, core_.now_ms()));

@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/environment.h"
+#include "platform/path_text.h"
 #include "util/unicode.h"
 
-#ifdef _WIN32
-#include "platform/windows/win_text.h"
-#endif
-
 namespace vx {
-
-namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "/\\";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
-} // namespace
 
 std::string lower(std::string_view text)
 {
@@ -33,13 +20,13 @@ std::string lower(std::string_view text)
 
 std::string_view file_name_of(std::string_view path)
 {
-    std::size_t cut = path.find_last_of(kSeparators);
+    std::size_t cut = path.find_last_of(path_separators());
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 std::string_view parent_of(std::string_view path)
 {
-    std::size_t cut = path.find_last_of(kSeparators);
+    std::size_t cut = path.find_last_of(path_separators());
     return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
 }
 
@@ -58,15 +45,8 @@ bool path_exists(std::string_view path)
 bool is_in_windows_dir(std::string_view path)
 {
     std::string windows = "C:\\Windows";
-#ifdef _WIN32
-    // The wide environment: the narrow one is in the ANSI code page.
-    if (std::optional<std::string> value = environment_text(L"WINDIR"))
+    if (std::optional<std::string> value = environment_value("WINDIR"); value && is_valid_utf8(*value))
         windows = *value;
-#else
-    const char* value = std::getenv("WINDIR");
-    if (value != nullptr && is_valid_utf8(value))
-        windows = value;
-#endif
     return lower(path).starts_with(lower(windows));
 }
 

@@ -4,6 +4,7 @@
 
 #include "pickers/store_apps.h"
 #include "platform/executable_name.h"
+#include "platform/path_text.h"
 #include "util/unicode.h"
 
 namespace vx {
@@ -27,12 +28,6 @@ std::string_view strip_quotes(std::string_view text)
     while (!text.empty() && text.back() == '"')
         text.remove_suffix(1);
     return text;
-}
-
-std::string path_text(const std::filesystem::path& path)
-{
-    std::u8string text = path.u8string();
-    return sanitize_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 } // namespace

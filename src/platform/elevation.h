@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -27,6 +28,10 @@ std::expected<int, std::string> run_elevated(const std::filesystem::path& progra
 
 // The system's hosts file.
 std::filesystem::path system_hosts_file();
+
+// The hosts file as people on this system know it, in the current
+// language, to end a sentence that points them to it.
+std::string_view system_hosts_file_words();
 
 // Empties the system's DNS cache where it has one; failures are ignored.
 void flush_dns_cache();

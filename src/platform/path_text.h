@@ -25,4 +25,8 @@ std::filesystem::path path_from_text(std::string_view text);
 // without regard to case on Windows, every byte exactly elsewhere.
 bool same_path_text(std::string_view a, std::string_view b);
 
+// The characters that separate a path text's parts: "/" and "\" on
+// Windows, "/" elsewhere.
+std::string_view path_separators();
+
 } // namespace vx

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,9 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/environment.h"
+#include "platform/file_io.h"
+#include "platform/path_text.h"
 #include "shell/threads.h"
 #include "shell/toolkit.h"
 #include "shell/tray.h"
@@ -56,11 +58,10 @@ std::expected<AppContext, int> build_context_on_big_stack()
 // End-to-end tests name a file here; each answered get_state adds a line.
 void mark_for_tests(std::string_view window)
 {
-    static const char* marker = std::getenv("VORNELIX_TEST_MARKER");
-    if (!marker || !*marker)
+    static const std::optional<std::string> marker = environment_value("VORNELIX_TEST_MARKER");
+    if (!marker || marker->empty())
         return;
-    std::ofstream out(marker, std::ios::app);
-    out << "get_state " << window << '\n';
+    (void)append_to_file(path_from_text(*marker), "get_state " + std::string(window) + "\n");
 }
 
 } // namespace
@@ -83,6 +84,12 @@ int run_normal(int argc, char** argv)
                                                   });
     if (role == SingleInstance::Outcome::handed_over)
         return 0;
+    if (role == SingleInstance::Outcome::refused) {
+        std::fputs("Vornelix is already running and did not take this start's arguments (more than 1 MiB, or the "
+                   "hand-over was cut off or not answered); this start ends\n",
+                   stderr);
+        return 1;
+    }
 
     auto context = build_context_on_big_stack();
     if (!context)
@@ -98,6 +105,8 @@ int run_normal(int argc, char** argv)
     App app(std::move(*context));
     Program program(app);
     running = &program;
+    if (single)
+        single->answer_quit_requests([&program] { return on_quit_request(program); });
     app.set_setup([&program, &args](App&) -> std::expected<void, std::string> { return setup_app(program, args); });
     app.set_window_event_handler(
         [&program](std::string_view label, WindowEvent& event) { on_window_event(program, label, event); });

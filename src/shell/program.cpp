@@ -11,7 +11,6 @@
 #include "core/quit.h"
 #include "core/settings.h"
 #include "core/startup.h"
-#include "core/stats.h"
 #include "enforce/bridge_listener.h"
 #include "enforce/browsers.h"
 #include "enforce/extension_files.h"
@@ -19,7 +18,7 @@
 #include "enforce/hosts_worker.h"
 #include "enforce/watcher.h"
 #include "pickers/picked_program_check.h"
-#include "platform/event_names.h"
+#include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "platform/user_data_folder.h"
 #include "shell/companion_rules.h"
@@ -127,7 +126,7 @@ Program::Program(App& application)
     , processes(make_process_control())
     , autostart(make_autostart({std::string(kAppIdentifier), std::string(kProductName),
                                 processes->current_exe().value_or(std::filesystem::path())}))
-    , commands(program_commands([this] { return core_for_events.load(); }))
+    , commands(program_commands([this] { return registered_core.load(); }))
     , companion_syncs({
           .start_thread = [](std::function<void()> body) { start_program_thread("companion", std::move(body)); },
           .post_to_main = post_to_main,
@@ -144,10 +143,6 @@ Program::~Program() = default;
 void ProgramEvents::emit(std::string_view event, const OrderedJson& payload)
 {
     program_.app.emit(event, payload);
-    if (event == event_name::kBlocked) {
-        if (Core* core = program_.core_for_events.load())
-            on_blocked_event(*core, dump_compact(payload));
-    }
 }
 
 std::expected<bool, std::string> ProgramDesktop::autostart_enabled()
@@ -191,15 +186,15 @@ void ProgramDesktop::spawn_companion_sync()
 std::expected<void, std::string> ProgramDesktop::open_with_default(const std::string& target)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(target, ec))
-        return open_folder(target);
+    if (std::filesystem::path folder = path_from_text(target); std::filesystem::is_directory(folder, ec))
+        return open_folder(folder);
     return open_with_default_handler(target);
 }
 
 std::expected<void, std::string> ProgramDesktop::start_program(const std::string& path,
                                                                const std::vector<std::string>& args)
 {
-    return program_.processes->spawn_detached(path, args);
+    return program_.processes->spawn_detached(path_from_text(path), args);
 }
 
 void show_main_window(Program& program)
@@ -244,7 +239,7 @@ bool quit_program(Program& program)
 // session runs: that must go on, and a second start brings the window back.
 bool close_quits(Program& program)
 {
-    if (program.tray && program.tray->shown())
+    if (program.tray && program.tray->window_can_come_back())
         return false;
     if (!program.core)
         return false;
@@ -279,6 +274,15 @@ void on_tray_menu_event(Program& program, std::string_view id)
     }
     if (id == kTrayQuitId)
         quit_program(program);
+}
+
+SingleInstance::QuitAnswer on_quit_request(Program& program)
+{
+    if (!program.core)
+        return SingleInstance::QuitAnswer::not_ready;
+    if (program.quitting || quit_program(program))
+        return SingleInstance::QuitAnswer::quitting;
+    return SingleInstance::QuitAnswer::refused;
 }
 
 bool runs_as_task(const Program& program, std::string_view name)
@@ -330,6 +334,7 @@ public:
             return std::unexpected("vornelix: " + started.error());
         program_.core = started->core;
         recovered_ = started->recovered;
+        program_.app.set_theme(program_.core->settings.with([](const Settings& s) { return s.theme; }));
         // Up to 22 small files: off the main loop, so a busy disk never holds
         // the first screen; mostly nothing is written, as they rarely change.
         start_program_thread(
@@ -343,14 +348,14 @@ public:
         Core& core = *program_.core;
         if (auto listener = bind_first_free_bridge_port()) {
             core.bridge->port.store(listener->port());
-            program_.bridge_server
-                = BridgeServer::start(std::move(*listener), BridgeLink{core.bridge, &program_.events, &program_.clock});
+            program_.bridge_server = BridgeServer::start(
+                std::move(*listener), BridgeLink{core.bridge, &program_.events, &program_.clock, &core});
         } else {
             std::fputs("köprü: boş port bulunamadı\n", stderr);
         }
     }
 
-    void register_core() override { program_.core_for_events.store(program_.core.get()); }
+    void register_core() override { program_.registered_core.store(program_.core.get()); }
 
     void spawn_sync() override
     {
@@ -399,7 +404,7 @@ public:
         return program_.core->settings.with([](const Settings& s) { return s.launchAtStartup; });
     }
 
-    bool autostart_registered() override { return program_.autostart->is_enabled().value_or(false); }
+    std::expected<bool, std::string> autostart_registered() override { return program_.autostart->is_enabled(); }
 
     void register_autostart() override { (void)program_.autostart->enable(); }
 

@@ -19,6 +19,7 @@
 #include "shell/companion_sync.h"
 #include "util/clock.h"
 #include "webview/app.h"
+#include "webview/single_instance.h"
 
 namespace vx {
 
@@ -69,7 +70,7 @@ struct Program {
     std::unique_ptr<Autostart> autostart;
     // Set once by the set-up hook; read by every later handler.
     std::shared_ptr<Core> core;
-    std::atomic<Core*> core_for_events{nullptr};
+    std::atomic<Core*> registered_core{nullptr};
     // Every command of the page; fixed before the loop runs.
     const CommandTable commands;
     std::unique_ptr<BridgeServer> bridge_server;
@@ -91,6 +92,9 @@ bool runs_as_task(const Program& program, std::string_view name);
 void on_window_event(Program& program, std::string_view window, WindowEvent& event);
 void on_second_instance(Program& program);
 void on_tray_menu_event(Program& program, std::string_view id);
+// An installer's request to quit, run as the tray's quit (and refused as it
+// is); main thread.
+SingleInstance::QuitAnswer on_quit_request(Program& program);
 void show_main_window(Program& program);
 
 // Brings the companion window in line with the settings; returns at once.

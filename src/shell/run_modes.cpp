@@ -4,11 +4,12 @@
 #include <string_view>
 #include <thread>
 
-#include "enforce/guardian.h"
+#include "enforce/guardian_watch.h"
 #include "enforce/hosts_block.h"
 #include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
+#include "webview/updater/elevated_install.h"
 
 namespace vx {
 
@@ -31,6 +32,13 @@ std::optional<int> run_headless_mode(const std::vector<std::string>& args)
         if (*at + 1 >= args.size())
             return kHostsApplyBadRequest;
         return run_hosts_apply(path_from_text(args[*at + 1]));
+    }
+    if (auto at = find_flag(args, updater::kInstallPackageFlag)) {
+        // Run with administrator rights: nothing but the flag and its
+        // three values is taken.
+        if (*at != 1)
+            return updater::kInstallPackageBadRequest;
+        return updater::run_install_package({args.begin() + 2, args.end()});
     }
     if (auto at = find_flag(args, "--guardian")) {
         if (*at + 1 < args.size()) {

@@ -23,9 +23,13 @@ std::expected<void, std::string> run_setup(SetupSteps& steps, std::span<const st
         steps.hide_main_window();
 
     // A missing registration is repaired; one the setting doesn't want is
-    // left for the setting's own command to remove.
-    if (steps.launch_at_startup_wanted() && !steps.autostart_registered())
-        steps.register_autostart();
+    // left for the setting's own command to remove, and one that cannot be
+    // read is left as it is.
+    if (steps.launch_at_startup_wanted()) {
+        auto registered = steps.autostart_registered();
+        if (registered && !*registered)
+            steps.register_autostart();
+    }
 
     steps.sync_companion();
     return {};

@@ -19,7 +19,7 @@ public:
     // A failure there ends the start before any later step.
     virtual std::expected<void, std::string> start_state() = 0;
     virtual void start_bridge_listener() = 0;
-    // From here on commands, the sync and "blocked" events reach Core.
+    // From here on commands and the sync reach Core.
     virtual void register_core() = 0;
     virtual void spawn_sync() = 0;
     virtual void start_watcher() = 0;
@@ -29,7 +29,8 @@ public:
     virtual std::expected<void, std::string> create_tray() = 0;
     virtual void hide_main_window() = 0;
     virtual bool launch_at_startup_wanted() = 0;
-    virtual bool autostart_registered() = 0;
+    // The system's error when it cannot say.
+    virtual std::expected<bool, std::string> autostart_registered() = 0;
     virtual void register_autostart() = 0;
     virtual void sync_companion() = 0;
 };

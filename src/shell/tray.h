@@ -58,9 +58,13 @@ public:
     // Renames the items `show` and `quit` (after a language change).
     virtual void set_item_texts(std::string show, std::string quit) = 0;
 
-    // The desktop shows the icon now. Where it does not (no tray host),
-    // a hidden main window could not come back: closing it quits instead.
+    // The desktop shows the icon now.
     virtual bool shown() const = 0;
+
+    // Whether a main window hidden now can be brought back through the
+    // icon. Where it cannot (a desktop without a tray host), closing the
+    // main window quits instead.
+    virtual bool window_can_come_back() const = 0;
 
     // Sends whatever answers to the desktop are still queued: the program
     // ends without destroying its tray, and the quit click's answer must

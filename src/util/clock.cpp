@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "util/system_time.h"
+
 namespace vx {
 
 std::uint64_t SystemClock::now_ms() const
@@ -14,13 +16,7 @@ std::uint64_t SystemClock::now_ms() const
 
 LocalTime SystemClock::local_time(std::uint64_t epoch_ms) const
 {
-    std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &seconds);
-#else
-    localtime_r(&seconds, &tm);
-#endif
+    const std::tm tm = local_calendar_time(static_cast<std::time_t>(epoch_ms / 1000));
     return LocalTime{
         .year = tm.tm_year + 1900,
         .month = tm.tm_mon + 1,

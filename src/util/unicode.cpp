@@ -1,12 +1,5 @@
 #include "util/unicode.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-#endif
-
 namespace vx {
 
 bool is_white_space(char32_t c)
@@ -165,37 +158,5 @@ std::string_view first_code_points(std::string_view text, std::size_t count)
         next_code_point(text, pos);
     return text.substr(0, pos);
 }
-
-#ifdef _WIN32
-
-std::string to_lower(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_size);
-    int lower_size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, nullptr, 0, nullptr,
-                                   nullptr, 0);
-    std::wstring lower(static_cast<std::size_t>(lower_size), L'\0');
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), wide_size, lower.data(), lower_size, nullptr,
-                  nullptr, 0);
-    int out_size = WideCharToMultiByte(CP_UTF8, 0, lower.data(), lower_size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(out_size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, lower.data(), lower_size, out.data(), out_size, nullptr, nullptr);
-    return out;
-}
-
-#else
-
-std::string to_lower(std::string_view text)
-{
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    std::string out;
-    unicode.toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
-
-#endif
 
 } // namespace vx

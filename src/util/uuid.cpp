@@ -1,38 +1,8 @@
 #include "util/uuid.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#include <bcrypt.h>
-#else
-#include <sys/random.h>
-#endif
 
 namespace vx {
-
-std::expected<void, std::string> random_bytes(std::span<std::byte> out)
-{
-#ifdef _WIN32
-    NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(out.size()),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status != 0)
-        return std::unexpected("BCryptGenRandom failed");
-#else
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::unexpected(std::string("getrandom: ") + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-#endif
-    return {};
-}
 
 static std::expected<std::array<unsigned char, 16>, std::string> uuid_v4_bytes()
 {

@@ -1,9 +1,10 @@
 #pragma once
-// The web-view application: windows by label, each a GTK window with a
-// WebKit web view showing the embedded page from the program's own
-// scheme; commands from the page with their replies, events to every
-// window, and the plugins (single instance, opener, dialog, notification,
-// autostart, updater).
+// The web-view application: windows by label, each a native window with a
+// web view showing the embedded page from the program's own address;
+// commands from the page with their replies, events to every window, and
+// the plugins (single instance, opener, dialog, notification, autostart,
+// updater). One host (webview/host.cpp) over a backend per toolkit
+// (linux/: GTK and WebKitGTK, windows/: Win32 and WebView2).
 
 #include <expected>
 #include <functional>
@@ -43,10 +44,18 @@ struct Monitor {
     double scale = 1.0;
 };
 
+class HostBackend;
+
 class App final : public EventSink {
 public:
-    // Call on the thread that will run the loop, after gtk_init.
+    struct Impl;
+    using BackendFactory = std::function<std::unique_ptr<HostBackend>(Impl&)>;
+
+    // Call on the thread that will run the loop, after the toolkit's start
+    // (gtk_init).
     explicit App(AppContext context);
+    // Over a backend of the caller's (a test's).
+    App(AppContext context, const BackendFactory& backend);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -70,6 +79,10 @@ public:
 
     // Main thread only. Unknown labels are ignored (false for questions).
     bool has_window(std::string_view label) const;
+    // The settings' theme ("system", "light", "dark"): on Windows a window
+    // that is not transparent shows its background until the page paints
+    // ("system" until this is called); GTK's windows keep the desktop's.
+    void set_theme(std::string_view theme);
     void show_window(std::string_view label); // shows, unminimises, focuses
     void hide_window(std::string_view label);
     void destroy_window(std::string_view label);
@@ -84,8 +97,6 @@ public:
     // when there is none or it is not a readable PNG. The windows get it
     // when the loop is first idle after they were created.
     const std::optional<Icon>& default_icon() const;
-
-    struct Impl;
 
 private:
     AppContext context_;

@@ -114,53 +114,50 @@ TEST(StatsCaps, KeepTheNewest)
     EXPECT_EQ(s.sessions.front().start_ms, 1u);
 }
 
-TEST(BlockedEvent, RecordsPlausibleNamesOnly)
+TEST(RecordBlock, RecordsPlausibleNamesOnly)
 {
     CoreFixture f;
     f.clock.set(1234);
-    on_blocked_event(*f.core, R"({"rule_id":"steam","name":"Steam","kind":"app"})");
-    on_blocked_event(*f.core, R"({"kind":"site","name":"youtube.com","ruleId":"youtube.com"})");
-    on_blocked_event(*f.core, R"({"name":"No Kind"})");
-    on_blocked_event(*f.core, R"({"name":"Odd","kind":""})");
+    record_block(*f.core, "app", "Steam");
+    record_block(*f.core, "site", "youtube.com");
     EXPECT_EQ(f.core->stats.copy().events,
-              (std::vector<BlockEvent>{
-                  {1234, "app", "Steam"}, {1234, "site", "youtube.com"}, {1234, "app", "No Kind"}, {1234, "", "Odd"}}));
+              (std::vector<BlockEvent>{{1234, "app", "Steam"}, {1234, "site", "youtube.com"}}));
     f.clock.set(1234 + StatsPace::kGapMs);
     flush_stats(*f.core, Flush::when_due);
-    EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 4u);
+    EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 2u);
 
     std::filesystem::remove(f.core->stats_path);
-    const std::string long_name(254, 'a');
-    for (std::string payload : {
-             std::string(R"({"name":"","kind":"app"})"),
-             std::string(R"({"kind":"app"})"),
-             std::string(R"({"name":5,"kind":"app"})"),
-             std::string("[1,2]"),
-             std::string("not json"),
-             R"({"name":")" + long_name + R"(","kind":"app"})",
-             std::string(R"({"name":"   ","kind":"app"})"),
-             std::string(R"({"name":"bad\nname","kind":"app"})"),
-             std::string(R"({"name":"a b.com","kind":"site"})"),
-             std::string(R"({"name":"nodot","kind":"site"})"),
-             std::string(R"({"name":"\u0000x.com","kind":"site"})"),
-         }) {
-        on_blocked_event(*f.core, payload);
-        EXPECT_EQ(f.core->stats.copy().events.size(), 4u) << payload;
+    struct Case {
+        const char* kind;
+        std::string name;
+    };
+    const Case implausible[] = {
+        {"app", ""},
+        {"app", std::string(254, 'a')},
+        {"app", "   "},
+        {"app", "bad\nname"},
+        {"site", "a b.com"},
+        {"site", "nodot"},
+        {"site", std::string("\0x.com", 6)},
+    };
+    for (const Case& c : implausible) {
+        record_block(*f.core, c.kind, c.name);
+        EXPECT_EQ(f.core->stats.copy().events.size(), 2u) << c.kind << " " << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(f.core->stats_path));
 
     // 253 bytes is the longest name taken.
     const std::string longest = std::string(249, 'a') + ".com";
-    on_blocked_event(*f.core, R"({"name":")" + longest + R"(","kind":"site"})");
+    record_block(*f.core, "site", longest);
     EXPECT_EQ(f.core->stats.copy().events.back().name, longest);
     EXPECT_TRUE(plausible_block_name("app", "Oyun Başlatıcı 2"));
 }
 
-TEST(BlockedEvent, ABurstIsWrittenAFewTimesASecondAndNothingIsLost)
+TEST(RecordBlock, ABurstIsWrittenAFewTimesASecondAndNothingIsLost)
 {
     CoreFixture f;
     auto on_disk = [&] { return Stats::load(f.core->stats_path).events.size(); };
-    auto report = [&] { on_blocked_event(*f.core, R"({"kind":"site","name":"a.com"})"); };
+    auto report = [&] { record_block(*f.core, "site", "a.com"); };
     const std::uint64_t t = 1'700'000'000'000;
     f.clock.set(t);
     report();

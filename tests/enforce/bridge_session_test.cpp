@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "bridge_test_client.h"
+#include "core/core.h"
+#include "core/stats.h"
 #include "enforce/bridge_protocol.h"
 #include "enforce/bridge_session.h"
 #include "platform/event_sink.h"
@@ -213,6 +215,28 @@ TEST(BridgeSession, MessagesFromTheExtension)
     EXPECT_EQ(events[3].payload,
               R"({"kind":"site","name":"not-in-the-list.example","ruleId":"not-in-the-list.example"})");
     EXPECT_EQ(events[4].payload, R"({"kind":"site","name":"","ruleId":""})");
+}
+
+// Each tab the extension reports closed is counted in the statistics by the
+// session itself; a domain that cannot be one is not, though the page still
+// hears of it.
+TEST(BridgeSession, AReportedBlockIsCountedWhereItArrives)
+{
+    CoreFixture f;
+    f.clock.set(5'000);
+    RunningBridge running({}, f.core.get());
+    WsClient client(running.port(), kTarget, kOrigin);
+    ASSERT_TRUE(client.ok());
+    ASSERT_TRUE(client.next_text());
+    ASSERT_TRUE(eventually([&] { return running.events.names().size() == 1; }));
+
+    client.send_text(R"({"type":"blocked","domain":"example.com"})");
+    client.send_text(R"({"type":"blocked","domain":"no dot"})");
+    client.send_text(R"({"type":"blocked","domain":"example.com"})");
+    ASSERT_TRUE(eventually([&] { return running.events.names().size() == 4; }));
+    EXPECT_EQ(f.core->stats.copy().events,
+              (std::vector<BlockEvent>{{5'000, "site", "example.com"}, {5'000, "site", "example.com"}}));
+    EXPECT_EQ(Stats::load(f.core->stats_path).events.size(), 1u) << "the first is written at once";
 }
 
 TEST(BridgeSession, CloseFromTheExtensionIsAnsweredAndEndsTheSession)

@@ -15,12 +15,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-RunningBridge::RunningBridge(BridgeLimits limits)
+RunningBridge::RunningBridge(BridgeLimits limits, Core* core)
 {
     auto listener = bind_bridge_listener(0);
     if (!listener)
         throw std::runtime_error("no loopback port");
-    server = BridgeServer::start(std::move(*listener), BridgeLink{bridge, &events, &clock}, std::move(limits));
+    server = BridgeServer::start(std::move(*listener), BridgeLink{bridge, &events, &clock, core}, std::move(limits));
 }
 
 RunningBridge::~RunningBridge()

@@ -33,7 +33,8 @@ private:
 // A bridge listening on a free loopback port, stopped at the end of the test
 // after every connection has ended.
 struct RunningBridge {
-    explicit RunningBridge(BridgeLimits limits = {});
+    // With `core` the blocks the extension reports are recorded there.
+    explicit RunningBridge(BridgeLimits limits = {}, Core* core = nullptr);
     ~RunningBridge();
 
     std::uint16_t port() const { return server->port(); }

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
 #include "core/session_marker.h"
-#include "enforce/guardian.h"
+#include "enforce/guardian_watch.h"
 #include "enforce/process_fakes.h"
 #include "platform/linux/spawn.h"
 #include "support/fakes.h"

@@ -4,7 +4,8 @@
 #include <set>
 #include <sys/wait.h>
 
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
+#include "core/stats.h"
 #include "enforce/process_fakes.h"
 #include "enforce/watcher.h"
 #include "platform/linux/spawn.h"
@@ -225,6 +226,9 @@ TEST_F(WatcherTest, GraceForProgramsOpenAtThePhaseStartThenEnds)
     EXPECT_EQ(blocked_payloads(),
               (std::vector<std::string>{R"({"rule_id":"steam","name":"Steam","kind":"app"})",
                                         R"({"rule_id":"game","name":"Game","kind":"app"})"}));
+    // Counted by the watcher itself, once per rule.
+    EXPECT_EQ(f.core->stats.copy().events,
+              (std::vector<BlockEvent>{{f.clock.now_ms(), "app", "Steam"}, {f.clock.now_ms(), "app", "Game"}}));
     EXPECT_EQ(f.notifier.shown().back(),
               (std::pair<std::string, std::string>{"Game blocked", "25 min left in the focus session."}));
 }

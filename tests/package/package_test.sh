@@ -43,6 +43,9 @@ depends="$(field Depends)"
 for lib in libc6 libstdc++6 libgtk-3-0 libwebkit2gtk-4.1-0 libcurl4 libsodium23 libsecret-1-0 libnotify4 libicu72; do
   tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -Fqx "$lib" || fail "Depends lacks $lib: $depends"
 done
+# libcurl is opened at run time; the protocol lists the client sets came in 7.85.
+tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -Eqx 'libcurl4(t64)? \(>= 7\.85\)' \
+  || fail "Depends does not ask for libcurl 7.85 or later: $depends"
 
 # Files, owned by root, the program executable.
 listing="$(dpkg-deb -c "$deb")"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ public:
     bool tray_fails = false;
     bool state_fails = false;
     bool launch_wanted = false;
-    bool registered = false;
+    std::expected<bool, std::string> registered = false;
 
     std::expected<void, std::string> start_state() override
     {
@@ -40,7 +41,7 @@ public:
     }
     void hide_main_window() override { calls.push_back("hide"); }
     bool launch_at_startup_wanted() override { return launch_wanted; }
-    bool autostart_registered() override { return registered; }
+    std::expected<bool, std::string> autostart_registered() override { return registered; }
     void register_autostart() override { calls.push_back("autostart"); }
     void sync_companion() override { calls.push_back("companion"); }
 };
@@ -61,7 +62,7 @@ TEST(SetupOrder, StepsRunInOrderWithTheirDecisions)
         const char* name;
         std::vector<std::string> args;
         bool launch_wanted;
-        bool registered;
+        std::expected<bool, std::string> registered;
         Calls expected;
     };
     // clang-format off
@@ -74,6 +75,8 @@ TEST(SetupOrder, StepsRunInOrderWithTheirDecisions)
         {"a missing registration is repaired", {"vornelix"}, true, false, with_head({"autostart", "companion"})},
         {"a present one is left alone", {"vornelix"}, true, true, with_head({"companion"})},
         {"an unwanted one is not removed at start", {"vornelix"}, false, true, with_head({"companion"})},
+        {"one that cannot be read is not written", {"vornelix"}, true, std::unexpected("access denied"),
+         with_head({"companion"})},
         {"all at once", {"vornelix", "--minimized"}, true, false, with_head({"hide", "autostart", "companion"})},
     };
     // clang-format on

@@ -17,6 +17,9 @@ struct HttpsStandIn {
     std::string folder;   // Z:\...
     std::string base_url; // https://127.0.0.1:<port>
     std::string ca_file;  // the certificate to trust
+    // A server of the same certificate that answers its head after 1.5 s,
+    // then 32 KiB of a longer body, then nothing, one request at a time.
+    std::string stalling_url;
 
     // None without a running stand-in (VX_HTTPS_STAND_IN unset or no port).
     static std::optional<HttpsStandIn> find()
@@ -36,6 +39,9 @@ struct HttpsStandIn {
             return std::nullopt;
         stand_in.base_url = "https://127.0.0.1:" + port;
         stand_in.ca_file = stand_in.folder + "\\ca.pem";
+        std::string stalling_port;
+        std::ifstream(stand_in.folder + "\\stalling_port") >> stalling_port;
+        stand_in.stalling_url = "https://127.0.0.1:" + stalling_port;
         return stand_in;
     }
 

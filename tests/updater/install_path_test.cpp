@@ -121,10 +121,10 @@ TEST_F(InstallPath, DpkgInstallsTheVerifiedPackageIntoAScratchRoot)
     package_ = read_file(dir_ / "built.deb");
     serve(feed(), package_);
 
-    auto s = settings();
-    s.installer.tool = "/usr/bin/dpkg";
-    s.installer.tool_args
+    elevated_.tool = "/usr/bin/dpkg";
+    elevated_.tool_args
         = {"--root=" + root.string(), "--log=/dev/null", "--force-not-root", "--force-depends", "--install"};
+    auto s = settings();
     const fs::path* restarted_as = nullptr;
     s.restart = [&](const updater::PackageInstaller& installer) -> std::expected<void, std::string> {
         restarted_as = &installer.installed_executable;
@@ -140,6 +140,7 @@ TEST_F(InstallPath, DpkgInstallsTheVerifiedPackageIntoAScratchRoot)
     ASSERT_TRUE(restarted_as);
     EXPECT_EQ(*restarted_as, dir_ / "usr/bin/vornelix");
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "admin"));
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #pragma once
 // An updater wired to a local HTTPS stand-in of the update server, a key
 // made by minisign, and a package tool that is a script recording what it
-// was given; nothing of it touches the machine's own packages.
+// was given; nothing of it touches the machine's own packages. The
+// elevation runs the program's elevated install step in this process, with
+// the test's tool and a staging folder of its own standing for the
+// administrator's.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "support/fakes.h"
 #include "updater/signing.h"
 #include "util/json.h"
+#include "webview/updater/elevated_install.h"
 #include "webview/updater/updater.h"
 
 namespace vx::test {
@@ -100,6 +105,7 @@ protected:
         ASSERT_TRUE(::mkdtemp(pattern));
         dir_ = pattern;
         fs::create_directories(dir_ / "tmp");
+        fs::create_directories(dir_ / "admin");
         fs::create_directories(dir_ / "usr/bin");
         // The "installed" program and the package database's list naming it.
         write_file(dir_ / "usr/bin/vornelix", "program", fs::perms::owner_all);
@@ -124,6 +130,9 @@ protected:
                          "exit ${TOOL_EXIT:-0}\n",
                    fs::perms::owner_all);
         package_ = debian_package(dir_, "0.4.0");
+        elevated_.tool = dir_ / "tool.sh";
+        elevated_.tool_args = {"install", "-y"};
+        elevated_.staging_parent = dir_ / "admin";
     }
 
     // The package database's list of the package's files, with or
@@ -151,9 +160,16 @@ protected:
         s.installer.running_executable = dir_ / "usr/bin/vornelix";
         s.installer.installed_executable = dir_ / "usr/bin/vornelix";
         s.installer.package_database = dir_ / "dpkg";
-        s.installer.tool = dir_ / "tool.sh";
-        s.installer.tool_args = {"install", "-y"};
-        s.installer.elevate = false;
+        s.installer.elevate
+            = [this](const fs::path& program, const std::vector<std::string>& args) -> std::expected<int, std::string> {
+            EXPECT_EQ(program, dir_ / "usr/bin/vornelix");
+            if (args.empty() || args[0] != updater::kInstallPackageFlag)
+                return std::unexpected("not the install step: " + (args.empty() ? "" : args[0]));
+            // The approval dialog is open: the user's processes run on.
+            if (while_approval_is_asked_)
+                while_approval_is_asked_(args);
+            return updater::run_install_package({args.begin() + 1, args.end()}, elevated_);
+        };
         s.installer.temp_dir = dir_ / "tmp";
         s.restart = [this](const updater::PackageInstaller&) -> std::expected<void, std::string> {
             ++restarts_;
@@ -185,6 +201,7 @@ protected:
     void expect_nothing_written_or_run()
     {
         EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+        EXPECT_TRUE(fs::is_empty(dir_ / "admin"));
         EXPECT_FALSE(fs::exists(dir_ / "tool.log"));
         EXPECT_EQ(restarts_, 0);
     }
@@ -193,6 +210,10 @@ protected:
     static inline SigningKey* other_key_ = nullptr;
     StandIn server_;
     fs::path dir_;
+    // The elevated step's tool and staging folder.
+    updater::ElevatedInstallSetup elevated_;
+    // Runs with the elevated step's arguments just before it.
+    std::function<void(const std::vector<std::string>&)> while_approval_is_asked_;
     std::string package_;
     int restarts_ = 0;
 };

@@ -1,10 +1,15 @@
 #include "webview/updater/updater.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <chrono>
 
+#include "updater/download_events.h"
 #include "updater/large_allocations.h"
 #include "updater/updater_fixture.h"
 #include "webview/updater/plugin.h"
+#include "webview/updater/sha256.h"
 
 namespace vx::test {
 namespace {
@@ -46,15 +51,17 @@ TEST_F(UpdaterPlugin, FindsDownloadsVerifiesAndInstallsANewerSignedRelease)
         auto installed = call(updater, "plugin:updater|install");
         ASSERT_TRUE(installed) << installed.error();
         EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
+        // The tool installs the elevated step's own copy, in a folder only
+        // that step's user may enter, a file only it may read.
         const std::string log = read_file(dir_ / "tool.log");
-        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "tmp").string() + "/vornelix-")) << log;
+        EXPECT_TRUE(log.starts_with("install -y " + (dir_ / "admin").string() + "/vornelix-install-")) << log;
         EXPECT_TRUE(log.ends_with("/vornelix_0.4.0_amd64.deb\n")) << log;
-        // A folder only the user may enter, a file only the user may read.
         const std::string modes = read_file(dir_ / "modes.log");
         EXPECT_TRUE(modes.starts_with("drwx------")) << modes;
         EXPECT_NE(modes.find("\n-rw-------"), std::string::npos) << modes;
-        // The staged copy is gone afterwards, and the new version started.
+        // Both copies are gone afterwards, and the new version started.
         EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+        EXPECT_TRUE(fs::is_empty(dir_ / "admin"));
         EXPECT_EQ(restarts_, form == SigningKey::Form::prehashed ? 1 : 2);
         // The verified bytes were used up.
         EXPECT_FALSE(call(updater, "plugin:updater|install"));
@@ -75,22 +82,7 @@ TEST_F(UpdaterPlugin, ReportsTheDownloadsLengthAndWhatArrived)
         auto downloaded = updater_command(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}, events);
         ASSERT_TRUE(downloaded) << downloaded.error();
 
-        auto seen = events.events();
-        ASSERT_GE(seen.size(), 3u);
-        for (const auto& event : seen)
-            EXPECT_EQ(event.name, "update-download");
-        EXPECT_EQ(seen.front().payload,
-                  with_length
-                      ? R"({"event":"Started","data":{"contentLength":)" + std::to_string(package_.size()) + "}}"
-                      : std::string(R"({"event":"Started","data":{"contentLength":null}})"));
-        EXPECT_EQ(seen.back().payload, R"({"event":"Finished","data":null})");
-        std::size_t received = 0;
-        for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
-            Json payload = Json::parse(seen[i].payload);
-            EXPECT_EQ(payload["event"], "Progress");
-            received += payload["data"]["chunkLength"].get<std::size_t>();
-        }
-        EXPECT_EQ(received, package_.size());
+        expect_whole_download_reported(events.events(), package_.size(), with_length);
     }
 }
 
@@ -353,17 +345,161 @@ TEST_F(UpdaterPlugin, AFailingPackageToolLeavesTheProgramRunningAndNothingBehind
     auto installed = call(updater, "plugin:updater|install");
     ::unsetenv("TOOL_EXIT");
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error(), "tool.sh failed with exit code 100");
+    EXPECT_EQ(installed.error(), "the package tool could not install the package");
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "admin"));
     EXPECT_EQ(restarts_, 0);
 }
 
-TEST_F(UpdaterPlugin, RefusesMalformedCallsAndTheCombinedStep)
+// The staged file stays the user's while the administrator's approval is
+// asked for, and any process of the user may replace it then: the elevated
+// step installs only the bytes that were verified, so it refuses whatever
+// came in their place and the package tool never runs.
+TEST_F(UpdaterPlugin, AFileSwappedWhileTheApprovalIsAskedIsRefusedAndNothingInstalled)
+{
+    const std::string unsigned_package = debian_package(dir_, "0.4.0", 20 * 1024);
+    write_file(dir_ / "elsewhere.deb", unsigned_package);
+    struct Case {
+        const char* why;
+        std::function<void(const fs::path&)> swap;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"rewritten in place with an unsigned package",
+         [&](const fs::path& staged) { write_file(staged, unsigned_package); },
+         "the package file was changed after it was verified; nothing was installed"},
+        {"an unsigned package renamed over it",
+         [&](const fs::path& staged) {
+             write_file(staged.parent_path() / "new", unsigned_package);
+             fs::rename(staged.parent_path() / "new", staged);
+         },
+         "the package file was changed after it was verified; nothing was installed"},
+        {"a link to an unsigned package",
+         [&](const fs::path& staged) {
+             fs::remove(staged);
+             fs::create_symlink(dir_ / "elsewhere.deb", staged);
+         },
+         "the package file could not be read for the installation"},
+        {"a pipe that nobody writes",
+         [&](const fs::path& staged) {
+             fs::remove(staged);
+             ASSERT_EQ(::mkfifo(staged.c_str(), 0600), 0);
+         },
+         "the package file could not be read for the installation"},
+        {"nothing", [&](const fs::path& staged) { fs::remove(staged); },
+         "the package file could not be read for the installation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        serve(feed(), package_);
+        Updater updater(settings());
+        ASSERT_TRUE(call(updater, "plugin:updater|check"));
+        ASSERT_TRUE(call(updater, "plugin:updater|download", Json{{"version", "0.4.0"}}));
+        int swaps = 0;
+        while_approval_is_asked_ = [&](const std::vector<std::string>& args) {
+            ASSERT_EQ(args.size(), 4u);
+            c.swap(args[1]);
+            ++swaps;
+        };
+        auto installed = call(updater, "plugin:updater|install");
+        ASSERT_EQ(swaps, 1);
+        ASSERT_FALSE(installed);
+        EXPECT_EQ(installed.error(), c.error);
+        expect_nothing_written_or_run();
+        EXPECT_FALSE(fs::exists(dir_ / "received.deb"));
+    }
+}
+
+// Anyone allowed to run pkexec may start the elevated step with arguments
+// of their own: only a request the updater could make gets as far as the
+// package tool, and the file is read only after every argument passed.
+TEST_F(UpdaterPlugin, TheElevatedStepTakesOnlyTheUpdatersRequest)
+{
+    const fs::path file = dir_ / "tmp" / "package.deb";
+    write_file(file, package_);
+    const std::string digest = updater::sha256_hex(package_);
+    const std::string older = debian_package(dir_, "0.3.0");
+    write_file(dir_ / "tmp" / "older.deb", older);
+    const std::string path = file.string();
+    struct Case {
+        const char* why;
+        std::vector<std::string> values;
+        int code;
+        std::size_t max_bytes = updater::kMaxPackageBytes;
+    };
+    std::string upper = digest;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const Case cases[] = {
+        {"the updater's request", {path, digest, "0.4.0"}, updater::kInstallPackageDone},
+        {"no values", {}, updater::kInstallPackageBadRequest},
+        {"no version", {path, digest}, updater::kInstallPackageBadRequest},
+        {"a value more", {path, digest, "0.4.0", "--force"}, updater::kInstallPackageBadRequest},
+        {"a relative path", {"tmp/package.deb", digest, "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"an upper-case hash", {path, upper, "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"a hash a digit short", {path, digest.substr(1), "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"a hash that is not hex", {path, "g" + digest.substr(1), "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"no version at all", {path, digest, "0.4"}, updater::kInstallPackageBadRequest},
+        {"a version with a path in it", {path, digest, "0.4.0/../../x"}, updater::kInstallPackageBadRequest},
+        {"an over-long version", {path, digest, "0.4.0+" + std::string(200, 'a')}, updater::kInstallPackageBadRequest},
+        {"a folder", {dir_.string(), digest, "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"a device", {"/dev/zero", digest, "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"a missing file", {path + ".gone", digest, "0.4.0"}, updater::kInstallPackageBadRequest},
+        {"a file over the size cap", {path, digest, "0.4.0"}, updater::kInstallPackageBadRequest, package_.size() - 1},
+        {"another file's hash", {path, updater::sha256_hex(older), "0.4.0"}, updater::kInstallPackageNotVerified},
+        {"a package of another version",
+         {(dir_ / "tmp" / "older.deb").string(), updater::sha256_hex(older), "0.4.0"},
+         updater::kInstallPackageWrongVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove(dir_ / "received.deb");
+        auto setup = elevated_;
+        setup.max_bytes = c.max_bytes;
+        EXPECT_EQ(updater::run_install_package(c.values, setup), c.code);
+        if (c.code == updater::kInstallPackageDone)
+            EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
+        else
+            EXPECT_FALSE(fs::exists(dir_ / "received.deb"));
+        EXPECT_TRUE(fs::is_empty(dir_ / "admin"));
+    }
+}
+
+// The page's combined call: the download's events as the two steps give
+// them, then the install; a download that fails installs nothing.
+TEST_F(UpdaterPlugin, DownloadsAndInstallsInOneCallWithTheDownloadsEvents)
+{
+    serve(feed(), package_);
+    Updater updater(settings());
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    auto done = call(updater, "plugin:updater|download_and_install", Json{{"version", "0.4.0"}});
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_TRUE(done->is_null());
+    EXPECT_EQ(read_file(dir_ / "received.deb"), package_);
+    EXPECT_EQ(restarts_, 1);
+
+    expect_whole_download_reported(events_.events(), package_.size());
+
+    fs::remove(dir_ / "tool.log");
+    restarts_ = 0;
+    std::string flipped = package_;
+    flipped[100] ^= 0x01;
+    serve(feed(), flipped);
+    Updater refused(settings());
+    ASSERT_TRUE(call(refused, "plugin:updater|check"));
+    auto failed = call(refused, "plugin:updater|download_and_install", Json{{"version", "0.4.0"}});
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().find("signature is not valid"), std::string::npos) << failed.error();
+    expect_nothing_written_or_run();
+}
+
+TEST_F(UpdaterPlugin, RefusesMalformedCalls)
 {
     Updater updater(settings());
     EXPECT_FALSE(call(updater, "plugin:updater|download"));
     EXPECT_FALSE(call(updater, "plugin:updater|download", Json{{"version", 4}}));
     EXPECT_FALSE(call(updater, "plugin:updater|download_and_install"));
+    EXPECT_FALSE(call(updater, "plugin:updater|download_and_install", Json{{"version", "0.4.0"}}));
     EXPECT_FALSE(call(updater, "plugin:updater|nothing"));
     expect_nothing_written_or_run();
 }
@@ -378,6 +514,10 @@ TEST_F(UpdaterPlugin, TheProgramsOwnSettingsAreThisBuildsAndTheSystemsPackageToo
     EXPECT_TRUE(s.https.ca_file.empty());
     EXPECT_TRUE(s.installer.elevate);
     EXPECT_EQ(s.installer.installed_executable, "/usr/bin/vornelix");
+    const updater::ElevatedInstallSetup elevated;
+    EXPECT_EQ(elevated.tool, "/usr/bin/apt-get");
+    EXPECT_EQ(elevated.tool_args, (std::vector<std::string>{"install", "-y", "--no-remove"}));
+    EXPECT_EQ(elevated.staging_parent, "/tmp");
     EXPECT_EQ(s.installer.package_database, "/var/lib/dpkg");
     EXPECT_EQ(s.installer.running_executable, fs::read_symlink("/proc/self/exe"));
 }

@@ -84,6 +84,7 @@ TEST_F(PluginTable, ListsEachCommandWithItsThreadAndKeys)
     EXPECT_EQ(keys("plugin:opener|open_url"), (std::vector<std::string_view>{"url"}));
     EXPECT_EQ(keys("plugin:dialog|open"), (std::vector<std::string_view>{"title", "filters"}));
     EXPECT_EQ(keys("plugin:updater|download"), (std::vector<std::string_view>{"version"}));
+    EXPECT_EQ(keys("plugin:updater|download_and_install"), (std::vector<std::string_view>{"version"}));
     EXPECT_EQ(keys("plugin:updater|check"), std::vector<std::string_view>{});
 }
 
@@ -100,7 +101,8 @@ TEST_F(PluginTable, ReadsArgumentsBeforeTheBodyRuns)
     EXPECT_EQ(run("plugin:opener|open_url", Json{{"url", "file:///etc/passwd"}}).error(),
               "Not allowed to open url file:///etc/passwd");
     EXPECT_EQ(run("plugin:updater|download_and_install", Json::object()).error(),
-              "download and install are separate steps: download, then install");
+              "invalid args `version` for command `download_and_install`: command download_and_install missing "
+              "required key version");
 }
 
 // The file picker takes what it can use of the page's options and leaves

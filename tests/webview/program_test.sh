@@ -8,6 +8,8 @@
 #    does (exit 0, clean-exit marker), unless a session runs, and a host
 #    that appears later makes closing hide again;
 #  - a second start hands over, exits 0 and brings the first window forward;
+#    one with more arguments than the first takes ends with the reason, and
+#    the first goes on with its socket;
 #  - with --minimized the main window stays hidden, and the companion window
 #    appears when the settings ask for it;
 #  - the tray's quit item ends the program with code 0 and a clean-exit
@@ -161,6 +163,18 @@ hidden "$main_title" || fail "the main window came back by itself"
 
 second_start
 wait_for 10 "the second start bringing the main window forward" visible "$main_title"
+# A start with more arguments than the running program takes (1 MiB) ends
+# with the reason, and the running one keeps its socket: a later start
+# still hands over.
+long_args=()
+for _ in $(seq 9); do long_args+=("$(head -c 131000 /dev/zero | tr '\0' x)"); done
+code=0
+timeout 20 "$program" "${long_args[@]}" >"$run_dir/long.log" 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "the start with long arguments ended with $code"
+grep -q "^Vornelix is already running and did not take this start's arguments" "$run_dir/long.log" \
+  || fail "the start with long arguments said: $(cut -c1-300 "$run_dir/long.log")"
+[ -S "$XDG_RUNTIME_DIR/$identifier.sock" ] || fail "the running program's socket is gone"
+second_start
 stop_program
 stop_host
 

@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
+#include "platform/file_io.h"
 #include "platform/linux/user_folders.h"
-#include "util/file_io.h"
 #include "util/unicode.h"
 
 namespace vx {

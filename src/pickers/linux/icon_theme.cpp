@@ -10,8 +10,8 @@
 #include "pickers/app_entry.h"
 #include "pickers/linux/desktop_entry.h"
 #include "platform/executable_name.h"
+#include "platform/file_io.h"
 #include "platform/linux/user_folders.h"
-#include "util/file_io.h"
 
 namespace vx {
 

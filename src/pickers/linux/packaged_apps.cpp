@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "pickers/linux/desktop_entry.h"
+#include "platform/file_io.h"
 #include "platform/linux/user_folders.h"
-#include "util/file_io.h"
 
 namespace vx {
 

@@ -4,6 +4,7 @@
 
 #include "platform/linux/pkexec.h"
 #include "platform/linux/spawn.h"
+#include "util/lang.h"
 
 namespace vx {
 
@@ -43,6 +44,11 @@ std::expected<int, std::string> run_elevated(const std::filesystem::path& progra
 std::filesystem::path system_hosts_file()
 {
     return "/etc/hosts";
+}
+
+std::string_view system_hosts_file_words()
+{
+    return localize("/etc/hosts dosyasındaki", "/etc/hosts");
 }
 
 void flush_dns_cache()

@@ -5,6 +5,7 @@
 #include "platform/https.h"
 
 #include "platform/linux/curl_library.h"
+#include "platform/linux/https_curl.h"
 
 namespace vx {
 
@@ -78,6 +79,28 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t.observer.cancelled && t.observer.cancelled() ? 1 : 0;
 }
 
+// Each option is one of the exchange's rules: one the library refuses (a
+// libcurl before 7.85 does not know the protocol lists) ends the exchange
+// before anything is sent, rather than running it without that rule.
+struct Options {
+    const CurlLibrary& lib;
+    CURL* curl;
+    std::optional<std::string> refused; // the first refusal's text
+
+    template <typename Value>
+    void set(CURLoption option, const char* name, Value value)
+    {
+        if (refused)
+            return;
+        const CURLcode code = lib.easy_setopt(curl, option, value);
+        if (code == CURLE_OK)
+            return;
+        refused = std::string("the HTTPS client refused its setting ") + name + " (" + lib.easy_strerror(code) + ")";
+        if (code == CURLE_UNKNOWN_OPTION)
+            *refused += "; it needs libcurl 7.85 or later";
+    }
+};
+
 struct CurlHandle {
     const CurlLibrary& lib;
     CURL* curl = lib.easy_init();
@@ -92,14 +115,11 @@ struct CurlHandle {
 
 } // namespace
 
-std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& request, const HttpsObserver& observer)
+std::expected<HttpsAnswer, std::string> https_exchange_on(const CurlLibrary& lib, const HttpsRequest& request,
+                                                          const HttpsObserver& observer)
 {
     if (!is_https_address(request.url))
         return std::unexpected("not an https address: " + request.url);
-    auto loaded = load_curl();
-    if (!loaded)
-        return std::unexpected(loaded.error());
-    const CurlLibrary& lib = **loaded;
     CurlHandle handle{lib};
     CURL* curl = handle.curl;
     if (!curl)
@@ -111,36 +131,40 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
         handle.headers = lib.slist_append(handle.headers, "Expect:");
 
     Transfer t{lib, curl, request, observer, {}};
-    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
-    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Options options{lib, curl};
+    options.set(CURLOPT_URL, "CURLOPT_URL", request.url.c_str());
+    options.set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "https");
+    options.set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "https");
+    options.set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", request.max_redirects > 0 ? 1L : 0L);
+    options.set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", static_cast<long>(request.max_redirects));
+    options.set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
+    options.set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
     if (!request.ca_file.empty())
-        lib.easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
-    lib.easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
+        options.set(CURLOPT_CAINFO, "CURLOPT_CAINFO", request.ca_file.c_str());
+    options.set(CURLOPT_VERBOSE, "CURLOPT_VERBOSE", 0L);
+    options.set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+    options.set(CURLOPT_TIMEOUT_MS, "CURLOPT_TIMEOUT_MS", static_cast<long>(request.time_limit.count()));
     if (request.stall_limit.count() > 0) {
-        lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
+        options.set(CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT", 1L);
+        options.set(CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME", static_cast<long>(request.stall_limit.count()));
     }
-    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, handle.headers);
-    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    options.set(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE", static_cast<curl_off_t>(request.max_bytes));
+    options.set(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", handle.headers);
+    options.set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", write_body);
+    options.set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &t);
+    options.set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
+    options.set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", on_progress);
+    options.set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &t);
     if (request.body) {
-        lib.easy_setopt(curl, CURLOPT_POST, 1L);
-        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
-        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        options.set(CURLOPT_POST, "CURLOPT_POST", 1L);
+        options.set(CURLOPT_POSTFIELDS, "CURLOPT_POSTFIELDS", request.body->data());
+        options.set(CURLOPT_POSTFIELDSIZE_LARGE, "CURLOPT_POSTFIELDSIZE_LARGE",
+                    static_cast<curl_off_t>(request.body->size()));
     } else {
-        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        options.set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
     }
+    if (options.refused)
+        return std::unexpected(std::move(*options.refused));
 
     const CURLcode code = lib.easy_perform(curl);
     // An empty answer never reached the writer.
@@ -158,6 +182,14 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
         t.answer.body.shrink_to_fit();
     }
     return std::move(t.answer);
+}
+
+std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& request, const HttpsObserver& observer)
+{
+    auto loaded = load_curl();
+    if (!loaded)
+        return std::unexpected(loaded.error());
+    return https_exchange_on(**loaded, request, observer);
 }
 
 } // namespace vx

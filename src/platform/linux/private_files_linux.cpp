@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/descriptor_io.h"
+
 namespace vx {
 
 namespace {
@@ -17,37 +19,6 @@ namespace {
 std::string error_text(int err)
 {
     return std::strerror(err);
-}
-
-bool write_all(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Reads the open descriptor whole; false past `max_bytes`.
-bool read_all(int fd, std::string& out, std::size_t max_bytes = SIZE_MAX)
-{
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (out.size() + static_cast<std::size_t>(n) > max_bytes)
-            return false;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 // $XDG_RUNTIME_DIR when it is a folder of ours that nobody else can write.
@@ -91,7 +62,7 @@ std::expected<std::filesystem::path, std::string> write_private_temp_file(std::s
         ::rmdir(folder.c_str());
         return std::unexpected(error);
     }
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = posix::write_all(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -117,7 +88,7 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
         return std::nullopt;
     struct stat st{};
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, text);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && posix::read_all(fd, text) == posix::ReadEnd::whole;
     ::close(fd);
     if (!ok)
         return std::nullopt;
@@ -136,7 +107,8 @@ FileRead read_file_state(const std::filesystem::path& path)
     }
     struct stat st{};
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSystemFileBytes;
-    result.state = regular && read_all(fd, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+    result.state = regular
+            && posix::read_all(fd, result.text, static_cast<std::size_t>(kMaxSystemFileBytes)) == posix::ReadEnd::whole
         ? ReadState::ok
         : ReadState::unreadable;
     ::close(fd);
@@ -152,7 +124,7 @@ std::expected<void, std::string> write_in_place(const std::filesystem::path& pat
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(error_text(errno));
-    bool ok = write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    bool ok = posix::write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
     int err = errno;
     ::close(fd);
     if (!ok)
@@ -243,7 +215,7 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
         return std::unexpected(error_text(err));
     }
     mode_t mode = existed ? (old.st_mode & 07777) : 0644;
-    bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0;
+    bool ok = posix::write_all(fd, text) && ::fchmod(fd, mode) == 0;
     if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
         // Best effort: the text and mode are what matter; the owner stays ours
         // when it cannot be given back.

@@ -6,8 +6,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/file_io.h"
 #include "platform/linux/user_folders.h"
-#include "util/file_io.h"
 
 namespace vx {
 

@@ -7,6 +7,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/win_spawn.h"
 #include "platform/windows/win_text.h"
+#include "util/lang.h"
 
 namespace vx {
 
@@ -78,6 +79,11 @@ std::filesystem::path system_hosts_file()
         }
     }
     return std::filesystem::path(root) / L"System32" / L"drivers" / L"etc" / L"hosts";
+}
+
+std::string_view system_hosts_file_words()
+{
+    return localize("Windows hosts dosyasındaki", "the Windows hosts file");
 }
 
 void flush_dns_cache()

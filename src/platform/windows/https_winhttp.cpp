@@ -1,4 +1,8 @@
 // HTTPS exchanges through WinHTTP, with the rules of platform/https.h.
+// WinHTTP runs them asynchronously: its own timeouts start anew for each
+// step (name lookup, connection, sending, each wait for the answer), so
+// waiting here, up to the request's one deadline, and each step's timeouts
+// set to the time left, hold the whole exchange to its time limit.
 
 #include "platform/https.h"
 
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/windows/win_text.h"
 
@@ -50,6 +55,91 @@ std::string winhttp_error_text(DWORD error)
 std::unexpected<std::string> last_failure()
 {
     return std::unexpected(winhttp_error_text(GetLastError()));
+}
+
+// What an exchange shares with WinHTTP's callback. WinHTTP may still end a
+// step (and write into `chunk`) after the exchange gave up on it and closed
+// the request, so the request handle owns this record: it goes when the
+// handle's closing is reported.
+struct Pending {
+    HANDLE step_ended = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD status = 0; // the notice that ended the step
+    DWORD error = 0;  // with WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+    DWORD read = 0;   // with WINHTTP_CALLBACK_STATUS_READ_COMPLETE
+    std::string body; // sent from here while the step runs
+    char chunk[16384];
+
+    ~Pending()
+    {
+        if (step_ended)
+            CloseHandle(step_ended);
+    }
+};
+
+void CALLBACK on_request_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
+{
+    auto* pending = reinterpret_cast<Pending*>(context);
+    if (!pending)
+        return;
+    switch (status) {
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        delete pending;
+        return;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        pending->error = static_cast<const WINHTTP_ASYNC_RESULT*>(information)->dwError;
+        break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        pending->read = length;
+        break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        break;
+    default:
+        return;
+    }
+    pending->status = status;
+    SetEvent(pending->step_ended);
+}
+
+constexpr const char* kPastTimeLimit = "the exchange took longer than its time limit";
+
+// WinHTTP may also run part of a step on the calling thread (wine does):
+// the step's own timeouts end where the exchange's time does, and a wait
+// for data ends after the stall limit when there is one.
+void limit_step(HINTERNET request, std::chrono::steady_clock::time_point deadline, std::chrono::seconds stall)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int step = static_cast<int>(std::clamp<long long>(left.count(), 1, INT_MAX));
+    const int receive = stall.count() > 0 ? static_cast<int>(std::min<long long>(stall.count() * 1000, step)) : step;
+    WinHttpSetTimeouts(request, step, step, step, receive);
+}
+
+// A step that failed at its time limit failed at the exchange's.
+std::unexpected<std::string> step_failure(DWORD error, std::chrono::steady_clock::time_point deadline)
+{
+    if (std::chrono::steady_clock::now() >= deadline)
+        return std::unexpected(std::string(kPastTimeLimit));
+    return std::unexpected(winhttp_error_text(error));
+}
+
+// Waits for the step begun last, up to the deadline, asking the observer
+// now and then whether to stop.
+std::expected<void, std::string> wait_for_step(const Pending& pending, std::chrono::steady_clock::time_point deadline,
+                                               const HttpsObserver& observer)
+{
+    for (;;) {
+        if (observer.cancelled && observer.cancelled())
+            return std::unexpected(std::string("the exchange was cancelled"));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::unexpected(std::string(kPastTimeLimit));
+        const auto wait = static_cast<DWORD>(std::min<long long>(left.count(), 100));
+        if (WaitForSingleObject(pending.step_ended, wait) == WAIT_OBJECT_0)
+            break;
+    }
+    if (pending.status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR)
+        return step_failure(pending.error, deadline);
+    return {};
 }
 
 // The DER bytes of the first certificate of a PEM file.
@@ -134,16 +224,10 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
     }
 
     const auto deadline = std::chrono::steady_clock::now() + request.time_limit;
-    InternetHandle session{
-        WinHttpOpen(L"Vornelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
+    InternetHandle session{WinHttpOpen(L"Vornelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                       WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)};
     if (!session.h)
         return last_failure();
-    const int limit = static_cast<int>(std::min<long long>(request.time_limit.count(), INT_MAX));
-    // Each wait for data ends after the stall limit when there is one.
-    const int receive = request.stall_limit.count() > 0
-        ? static_cast<int>(std::min<long long>(request.stall_limit.count() * 1000, limit))
-        : limit;
-    WinHttpSetTimeouts(session.h, limit, limit, limit, receive);
     InternetHandle connection{WinHttpConnect(session.h, host.c_str(), parts.nPort, 0)};
     if (!connection.h)
         return last_failure();
@@ -151,6 +235,17 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
                                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE)};
     if (!exchange.h)
         return last_failure();
+    auto owned = std::make_unique<Pending>();
+    if (!owned->step_ended)
+        return std::unexpected(std::string("the exchange could not be started"));
+    if (WinHttpSetStatusCallback(exchange.h, on_request_status,
+                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
+        == WINHTTP_INVALID_STATUS_CALLBACK)
+        return last_failure();
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(owned.get());
+    if (!WinHttpSetOption(exchange.h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+        return last_failure();
+    Pending& pending = *owned.release(); // the request handle's from here
     // From an https address WinHTTP follows only to https ones under this
     // policy: a redirect to http comes back as the answer.
     DWORD policy = request.max_redirects > 0 ? WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP
@@ -171,13 +266,20 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
             return last_failure();
     }
-    std::string sent = request.body ? std::string(*request.body) : std::string();
-    DWORD length = static_cast<DWORD>(sent.size());
-    if (!WinHttpSendRequest(exchange.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, length ? sent.data() : nullptr, length,
-                            length, 0))
-        return last_failure();
+    if (request.body)
+        pending.body = *request.body;
+    DWORD length = static_cast<DWORD>(pending.body.size());
+    limit_step(exchange.h, deadline, request.stall_limit);
+    if (!WinHttpSendRequest(exchange.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, length ? pending.body.data() : nullptr,
+                            length, length, 0))
+        return step_failure(GetLastError(), deadline);
+    if (auto ended = wait_for_step(pending, deadline, observer); !ended)
+        return std::unexpected(ended.error());
+    limit_step(exchange.h, deadline, request.stall_limit);
     if (!WinHttpReceiveResponse(exchange.h, nullptr))
-        return last_failure();
+        return step_failure(GetLastError(), deadline);
+    if (auto ended = wait_for_step(pending, deadline, observer); !ended)
+        return std::unexpected(ended.error());
     if (pinned && !peer_is(exchange.h, *pinned))
         return std::unexpected(std::string("the server's certificate is not the one expected"));
 
@@ -199,15 +301,13 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
     // The body grows in place to its announced length, never copied on the way.
     if (announced)
         answer.body.reserve(static_cast<std::size_t>(*announced));
-    char chunk[16384];
     for (;;) {
-        if (observer.cancelled && observer.cancelled())
-            return std::unexpected(std::string("the exchange was cancelled"));
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::unexpected(std::string("the exchange took longer than its time limit"));
-        DWORD read = 0;
-        if (!WinHttpReadData(exchange.h, chunk, sizeof chunk, &read))
-            return last_failure();
+        limit_step(exchange.h, deadline, request.stall_limit);
+        if (!WinHttpReadData(exchange.h, pending.chunk, sizeof pending.chunk, nullptr))
+            return step_failure(GetLastError(), deadline);
+        if (auto ended = wait_for_step(pending, deadline, observer); !ended)
+            return std::unexpected(ended.error());
+        const DWORD read = pending.read;
         if (read == 0)
             break;
         if (answer.body.size() + read > request.max_bytes) {
@@ -216,7 +316,7 @@ std::expected<HttpsAnswer, std::string> https_exchange(const HttpsRequest& reque
             answer.body.shrink_to_fit();
             break;
         }
-        answer.body.append(chunk, read);
+        answer.body.append(pending.chunk, read);
         if (observer.progress)
             observer.progress(read);
     }

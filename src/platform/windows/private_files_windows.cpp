@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/windows/error_text.h"
+#include "platform/windows/file_handle.h"
 #include "platform/windows/win_text.h"
 #include "util/uuid.h"
 
@@ -17,54 +18,7 @@ namespace vx {
 
 namespace {
 
-struct Handle {
-    HANDLE value = INVALID_HANDLE_VALUE;
-    Handle() = default;
-    explicit Handle(HANDLE h) : value(h) { }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle()
-    {
-        if (value != INVALID_HANDLE_VALUE)
-            CloseHandle(value);
-    }
-    explicit operator bool() const { return value != INVALID_HANDLE_VALUE; }
-};
-
-bool write_all(HANDLE file, std::string_view text)
-{
-    while (!text.empty()) {
-        DWORD chunk = text.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(text.size());
-        DWORD written = 0;
-        if (!WriteFile(file, text.data(), chunk, &written, nullptr) || written == 0)
-            return false;
-        text.remove_prefix(written);
-    }
-    return true;
-}
-
-// Reads the open file whole; false past `max_bytes`.
-bool read_all(HANDLE file, std::string& out, std::size_t max_bytes = SIZE_MAX)
-{
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        if (out.size() + got > max_bytes)
-            return false;
-        out.append(buffer, got);
-    }
-}
-
-// A file on a disk, not a folder, a pipe or a device.
-bool is_regular_file(HANDLE file, BY_HANDLE_FILE_INFORMATION& info)
-{
-    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+using win::FileHandle;
 
 // A random part for a new file name.
 std::wstring unique_part()
@@ -130,17 +84,17 @@ std::expected<std::filesystem::path, std::string> write_private_temp_file(std::s
         return std::unexpected(win::error_text("creating " + utf8_from_utf16(folder.native()), error));
     }
     std::filesystem::path path = folder / utf16_from_utf8(name);
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    FileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
     DWORD create_error = GetLastError();
     LocalFree(descriptor);
     if (!file) {
         RemoveDirectoryW(folder.c_str());
         return std::unexpected(win::error_text("creating " + utf8_from_utf16(path.native()), create_error));
     }
-    if (!write_all(file.value, bytes) || !FlushFileBuffers(file.value)) {
+    if (!win::write_all(file.value, bytes) || !FlushFileBuffers(file.value)) {
         std::string error = win::last_error_text("writing " + utf8_from_utf16(path.native()));
-        CloseHandle(file.value);
-        file.value = INVALID_HANDLE_VALUE;
+        file.close();
         remove_private_temp_file(path);
         return std::unexpected(error);
     }
@@ -156,15 +110,15 @@ void remove_private_temp_file(const std::filesystem::path& file)
 std::optional<std::string> read_regular_file(const std::filesystem::path& path)
 {
     // The link itself is opened, never what it points to, and refused below.
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    if (!win::is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return std::nullopt;
     std::string text;
-    if (!read_all(file.value, text))
+    if (win::read_all(file.value, text) != win::ReadEnd::whole)
         return std::nullopt;
     return text;
 }
@@ -172,8 +126,8 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
 FileRead read_file_state(const std::filesystem::path& path)
 {
     FileRead result;
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         DWORD error = GetLastError();
         result.state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadState::missing
@@ -183,10 +137,12 @@ FileRead read_file_state(const std::filesystem::path& path)
     // Only a regular file of a sane size is read: a pipe could hold the
     // reader for ever, a device or a huge file fill its memory.
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool regular = is_regular_file(file.value, info)
+    const bool regular = win::is_regular_file(file.value, info)
         && ((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)
             <= static_cast<unsigned long long>(kMaxSystemFileBytes);
-    result.state = regular && read_all(file.value, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+    result.state = regular
+            && win::read_all(file.value, result.text, static_cast<std::size_t>(kMaxSystemFileBytes))
+                == win::ReadEnd::whole
         ? ReadState::ok
         : ReadState::unreadable;
     if (result.state != ReadState::ok)
@@ -198,11 +154,11 @@ namespace {
 
 std::expected<void, std::string> write_in_place(const std::filesystem::path& path, std::string_view text)
 {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::unexpected(win::last_error_text("opening " + utf8_from_utf16(path.native())));
-    if (!write_all(file.value, text) || !SetEndOfFile(file.value) || !FlushFileBuffers(file.value))
+    if (!win::write_all(file.value, text) || !SetEndOfFile(file.value) || !FlushFileBuffers(file.value))
         return std::unexpected(win::last_error_text("writing " + utf8_from_utf16(path.native())));
     return {};
 }
@@ -276,7 +232,7 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
     std::wstring name = path.filename().native();
     std::filesystem::path temp = path.parent_path() / (name + std::wstring(kReplacementMark) + unique_part());
     bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         DWORD error = GetLastError();
         // A folder that takes no new file: the file itself may still be writable.
@@ -284,10 +240,9 @@ std::expected<void, std::string> replace_file_content(const std::filesystem::pat
             return write_in_place(path, text);
         return std::unexpected(win::error_text("creating " + utf8_from_utf16(temp.native()), error));
     }
-    bool ok = write_all(file.value, text) && FlushFileBuffers(file.value);
+    bool ok = win::write_all(file.value, text) && FlushFileBuffers(file.value);
     std::string error = ok ? std::string() : win::last_error_text("writing " + utf8_from_utf16(temp.native()));
-    CloseHandle(file.value);
-    file.value = INVALID_HANDLE_VALUE;
+    file.close();
     if (ok) {
         // ReplaceFileW keeps the old file's permissions and attributes.
         ok = existed

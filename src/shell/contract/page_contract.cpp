@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/event_names.h"
+#include "platform/file_io.h"
 #include "shell/program_commands.h"
-#include "util/file_io.h"
 #include "util/json.h"
 #include "webview/config.h"
 #include "webview/plugin_commands.h"

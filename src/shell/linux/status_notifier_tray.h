@@ -37,6 +37,8 @@ public:
 
     void set_item_texts(std::string show, std::string quit) override;
     bool shown() const override { return state() == TrayState::registered; }
+    // A desktop without a tray host now mostly never gets one (stock GNOME).
+    bool window_can_come_back() const override { return shown(); }
     void flush() override;
 
     TrayState state() const;

@@ -47,7 +47,6 @@ public:
                 NOTIFYICONDATAW data = icon_data(0);
                 Shell_NotifyIconW(NIM_DELETE, &data);
             }
-            drop_posted_balloons(window_);
             DestroyWindow(window_);
         }
         if (image_.from_resources)
@@ -80,6 +79,9 @@ public:
     }
 
     bool shown() const override { return added_; }
+    // The shell adds an icon it could not take yet when it announces its
+    // taskbar ("TaskbarCreated"); a second start shows the window too.
+    bool window_can_come_back() const override { return true; }
 
     // The shell has every change at once: Shell_NotifyIconW waits for it.
     void flush() override { }
@@ -157,7 +159,7 @@ private:
             return 0;
         }
         if (message == kShowBalloonMessage) {
-            show_posted_balloon(window_, kTrayIconId, lparam);
+            show_waiting_balloons(window_, kTrayIconId);
             return 0;
         }
         if (taskbar_created_ != 0 && message == taskbar_created_) {

@@ -3,7 +3,7 @@
 // one file into a byte array. The files are compressed with brotli, or with
 // zlib for the Windows build.
 //
-//   embed_assets assets DIST_DIR OUT.cpp [zlib]
+//   embed_assets assets DIST_DIR OUT.cpp [brotli|zlib]
 //   embed_assets blob NAME FILE OUT.cpp
 
 #include <algorithm>
@@ -178,10 +178,10 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "assets")
         return make_assets(args[1], args[2], Codec::brotli);
-    if (args.size() == 4 && args[0] == "assets" && args[3] == "zlib")
-        return make_assets(args[1], args[2], Codec::zlib);
+    if (args.size() == 4 && args[0] == "assets" && (args[3] == "brotli" || args[3] == "zlib"))
+        return make_assets(args[1], args[2], args[3] == "zlib" ? Codec::zlib : Codec::brotli);
     if (args.size() == 4 && args[0] == "blob")
         return make_blob(args[1], args[2], args[3]);
-    std::fprintf(stderr, "usage: embed_assets assets DIST OUT.cpp [zlib] | blob NAME FILE OUT.cpp\n");
+    std::fprintf(stderr, "usage: embed_assets assets DIST OUT.cpp [brotli|zlib] | blob NAME FILE OUT.cpp\n");
     return 2;
 }

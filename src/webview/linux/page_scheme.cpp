@@ -56,11 +56,6 @@ std::string scheme_prefix()
     return std::string(kAppScheme) + "://";
 }
 
-bool is_own_page(const char* uri)
-{
-    return uri && std::string_view(uri).starts_with(scheme_prefix());
-}
-
 bool opens_outside(std::string_view uri)
 {
     std::string_view scheme = uri_scheme(uri);

@@ -11,7 +11,6 @@ struct AssetTable;
 
 // "<scheme>://"
 std::string scheme_prefix();
-bool is_own_page(const char* uri);
 // Addresses that leave the program for the desktop's default handler.
 bool opens_outside(std::string_view uri);
 

@@ -50,7 +50,8 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* in = static_cast<Incoming*>(data);
     gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
-    if (n > 0 && in->text.size() < kMaxMessage) {
+    // A message past the limit is cut off here: the sender's write fails.
+    if (n > 0 && in->text.size() + static_cast<std::size_t>(n) <= kMaxMessage) {
         in->text.append(in->buffer, static_cast<std::size_t>(n));
         read_more(in);
         return;
@@ -83,8 +84,12 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
     return TRUE;
 }
 
-// Sends the hand-over to a running instance; false when none answers.
-bool hand_over(const std::filesystem::path& path, const std::vector<std::string>& args, const std::string& cwd)
+// What became of a hand-over. No instance listens on a leftover socket of
+// an ended run (or where there is no socket at all); one that listens but
+// did not take the message runs all the same.
+enum class HandOver { made, nobody_listens, refused };
+
+HandOver hand_over(const std::filesystem::path& path, const std::vector<std::string>& args, const std::string& cwd)
 {
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_timeout(client, 5);
@@ -93,15 +98,21 @@ bool hand_over(const std::filesystem::path& path, const std::vector<std::string>
     g_object_unref(address);
     g_object_unref(client);
     if (!connection)
-        return false;
+        return HandOver::nobody_listens;
     OrderedJson message = {{"args", args}, {"cwd", cwd}};
     std::string text = dump_compact(message);
-    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    gsize written = 0;
-    bool sent = g_output_stream_write_all(out, text.data(), text.size(), &written, nullptr, nullptr);
+    HandOver outcome = HandOver::refused;
+    // Sent, a longer message would be cut off; the running instance,
+    // finding the connection empty, still comes forward.
+    if (text.size() <= kMaxMessage) {
+        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+        gsize written = 0;
+        if (g_output_stream_write_all(out, text.data(), text.size(), &written, nullptr, nullptr))
+            outcome = HandOver::made;
+    }
     g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
     g_object_unref(connection);
-    return sent;
+    return outcome;
 }
 
 // Held while a start looks for a running instance and, finding none, takes
@@ -153,8 +164,12 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
     }
     StartLock lock(socket_path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (hand_over(socket_path, args, cwd))
+        const HandOver handed = hand_over(socket_path, args, cwd);
+        if (handed == HandOver::made)
             return {Outcome::handed_over, nullptr};
+        // An instance that answered runs: its socket stays.
+        if (handed == HandOver::refused)
+            return {Outcome::refused, nullptr};
         // Nobody listens: a leftover socket file of an ended run goes.
         std::error_code ec;
         std::filesystem::remove(socket_path, ec);
@@ -180,5 +195,7 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
     // No guard could be set up: run without one rather than not at all.
     return {Outcome::primary, nullptr};
 }
+
+void SingleInstance::answer_quit_requests(QuitHandler) { }
 
 } // namespace vx

@@ -14,15 +14,6 @@ const Json* member(const Json& object, std::string_view name)
 
 } // namespace
 
-std::string_view current_platform()
-{
-#if defined(_WIN32)
-    return "windows-x86_64";
-#else
-    return "linux-x86_64";
-#endif
-}
-
 std::expected<Release, std::string> parse_feed(std::string_view text, std::string_view platform)
 {
     auto root = parse_json_strict(text);

@@ -3,56 +3,35 @@
 // installed copy updates itself; the package's bytes go to a private
 // temporary file (platform/private_files.h), whose own version must be the
 // feed's, and the system's way of installing takes it from there.
-//   Linux: apt-get installs the .deb with administrator rights and is
-//     waited for; the program then starts its new version in its own place.
+//   Linux: the installed program's elevated step (elevated_install.h)
+//     copies the file where only the administrator can write, checks the
+//     copy against the verified bytes' hash and version, and has apt-get
+//     install it; it is waited for, and the program then starts its new
+//     version in its own place.
 //   Windows: the installer is started from the file in its passive mode
 //     ("/P") and not waited for; it closes this program, installs, and
 //     starts the new version itself.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// PackageInstaller, this system's: from webview/updater/linux/ or windows/,
+// whichever the build put on the include path.
+#include "package_installer.h"
+
 namespace vx::updater {
 
-#if defined(_WIN32)
-// The staged installer's name: the name it is published under.
-inline constexpr std::string_view kPackageFilePrefix = "Vornelix_";
-inline constexpr std::string_view kPackageFileSuffix = "_x64-setup.exe";
+// The largest package the updater takes.
+inline constexpr std::size_t kMaxPackageBytes = std::size_t(512) << 20;
 
-struct PackageInstaller {
-    // This process's program file; it must be the installed copy's.
-    std::filesystem::path running_executable;
-    // The key under HKEY_CURRENT_USER whose "InstallLocation" names the
-    // installed copy's folder; the installer writes it.
-    std::wstring uninstall_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.sarn.quintarello";
-    // The installer's arguments: passive, progress only.
-    std::vector<std::string> installer_args = {"/P"};
-    // Where the private folder for the installer is made; empty: the
-    // system's temporary folder.
-    std::filesystem::path temp_dir;
-};
-#else
-// The staged package's name, as the package tool expects it.
-inline constexpr std::string_view kPackageFilePrefix = "vornelix_";
-inline constexpr std::string_view kPackageFileSuffix = "_amd64.deb";
-
-struct PackageInstaller {
-    // This process's program file; it must be the package's program.
-    std::filesystem::path running_executable;
-    std::filesystem::path installed_executable = "/usr/bin/vornelix";
-    // The package database, which must list the program as installed.
-    std::filesystem::path package_database = "/var/lib/dpkg";
-    // The package tool and its arguments before the package file's path.
-    std::filesystem::path tool = "/usr/bin/apt-get";
-    std::vector<std::string> tool_args = {"install", "-y", "--no-remove"};
-    bool elevate = true;
-    // Where the private folder for the package file is made.
-    std::filesystem::path temp_dir;
-};
-#endif
+// The staged package's file name for a release of `version`; characters
+// that don't belong in a file name become "_".
+std::string package_file_name(std::string_view version);
 
 // The installer of this program: the running program file, the system's
 // temporary folder, the system's way of installing.
@@ -72,10 +51,24 @@ enum class StagedFile {
     in_use,    // the installer runs from it: it must stay
 };
 
-// Installs `package`: runs the package tool and waits for it (Linux), or
-// starts the installer detached, inheriting no handle of ours (Windows).
-std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer,
-                                                       const std::filesystem::path& package);
+// A verified package, written where the installer takes it.
+struct StagedPackage {
+    std::filesystem::path file;
+    std::string version;    // the feed's, which the file declares
+    std::string_view bytes; // the verified bytes the file was written from
+};
+
+// Installs the staged package: runs the elevated install step and waits for
+// it (Linux), or starts the installer detached, inheriting no handle of
+// ours (Windows).
+std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const StagedPackage& package);
+
+// Removes what earlier updates left in the installer's temporary folder
+// (Windows: the system's when none is set): each private folder that holds
+// nothing but one staged installer. A folder whose installer still runs
+// can't be removed yet and stays for a later start; anything else is left
+// alone. Nothing on Linux, where the install step removes its own files.
+void remove_leftover_packages(const PackageInstaller& installer);
 
 // After a successful install: replaces this process with the installed
 // program and returns only on failure (Linux); nothing on Windows, where the

@@ -18,6 +18,27 @@ OrderedJson update_answer(const Release& release, const std::string& current)
     return answer;
 }
 
+// Downloads and verifies `version`, reporting on "update-download" as it
+// goes: "Started" with the announced length, "Progress" with each chunk's,
+// "Finished" once the package is verified.
+std::expected<void, std::string> download_reporting(Updater& updater, const std::string& version, EventSink& events)
+{
+    DownloadObserver observer;
+    observer.started = [&events](std::optional<std::uint64_t> length) {
+        OrderedJson data = OrderedJson::object();
+        data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
+        events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Started"}, {"data", data}});
+    };
+    observer.progress = [&events](std::size_t chunk) {
+        events.emit(event_name::kUpdateDownload,
+                    OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+    };
+    if (auto done = updater.download(version, observer); !done)
+        return done;
+    events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
+    return {};
+}
+
 } // namespace
 
 void register_updater_commands(PluginCommands& t, Updater& updater)
@@ -32,20 +53,8 @@ void register_updater_commands(PluginCommands& t, Updater& updater)
     });
     t.add("plugin:updater|download", PluginRun::pool, {"version"},
           [&updater](PluginCall& call, std::string version) -> CommandResult {
-              EventSink& events = call.events;
-              DownloadObserver observer;
-              observer.started = [&events](std::optional<std::uint64_t> length) {
-                  OrderedJson data = OrderedJson::object();
-                  data["contentLength"] = length ? OrderedJson(*length) : OrderedJson(nullptr);
-                  events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Started"}, {"data", data}});
-              };
-              observer.progress = [&events](std::size_t chunk) {
-                  events.emit(event_name::kUpdateDownload,
-                              OrderedJson{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
-              };
-              if (auto done = updater.download(version, observer); !done)
+              if (auto done = download_reporting(updater, version, call.events); !done)
                   return std::unexpected(done.error());
-              events.emit(event_name::kUpdateDownload, OrderedJson{{"event", "Finished"}, {"data", nullptr}});
               return OrderedJson(nullptr);
           });
     t.add("plugin:updater|install", PluginRun::pool, [&updater](PluginCall&) -> CommandResult {
@@ -53,9 +62,14 @@ void register_updater_commands(PluginCommands& t, Updater& updater)
             return std::unexpected(done.error());
         return OrderedJson(nullptr);
     });
-    t.add("plugin:updater|download_and_install", PluginRun::pool, [](PluginCall&) -> CommandResult {
-        return std::unexpected(std::string("download and install are separate steps: download, then install"));
-    });
+    t.add("plugin:updater|download_and_install", PluginRun::pool, {"version"},
+          [&updater](PluginCall& call, std::string version) -> CommandResult {
+              if (auto done = download_reporting(updater, version, call.events); !done)
+                  return std::unexpected(done.error());
+              if (auto done = updater.install(); !done)
+                  return std::unexpected(done.error());
+              return OrderedJson(nullptr);
+          });
 }
 
 std::expected<OrderedJson, std::string> updater_command(Updater& updater, std::string_view name, const Json& args,

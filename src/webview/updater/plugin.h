@@ -7,8 +7,10 @@
 //       "update-download" (event_name::kUpdateDownload); null
 //   "plugin:updater|install": installs the verified package and replaces
 //       the program with its new version
-// The install is a step of its own so that the session check can come
-// between; a combined download-and-install is refused.
+//   "plugin:updater|download_and_install" {version}: the two in one call,
+//       with the same events; null
+// The install is also a step of its own so that the session check can come
+// between the download and the install.
 
 #include <expected>
 #include <string>

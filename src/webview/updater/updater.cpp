@@ -10,19 +10,18 @@
 
 namespace vx::updater {
 
-namespace {
-
-// The package file's name for the platform, with the version in it.
-std::string package_file_name(const Release& release)
+std::string package_file_name(std::string_view version)
 {
     std::string name(kPackageFilePrefix);
-    for (char c : release.version)
+    for (char c : version)
         name += c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
                 || (c >= 'A' && c <= 'Z')
             ? c
             : '_';
     return name + std::string(kPackageFileSuffix);
 }
+
+namespace {
 
 std::span<const std::uint8_t> as_bytes(const std::string& bytes)
 {
@@ -69,7 +68,16 @@ UpdaterSettings program_updater_settings(const UpdaterConfig& config)
     return settings;
 }
 
-Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) { }
+Updater::Updater(UpdaterSettings settings)
+    : settings_(std::move(settings))
+    , leftovers_([this] { remove_leftover_packages(settings_.installer); })
+{
+}
+
+Updater::~Updater()
+{
+    leftovers_.join();
+}
 
 std::expected<std::optional<Release>, std::string> Updater::check()
 {
@@ -174,7 +182,8 @@ std::expected<void, std::string> Updater::install()
     const PackageInstaller& installer = settings_.installer;
     if (auto from_package = check_runs_from_package(installer); !from_package)
         return from_package;
-    auto file = write_private_temp_file(package_file_name(verified->release), verified->bytes, installer.temp_dir);
+    auto file
+        = write_private_temp_file(package_file_name(verified->release.version), verified->bytes, installer.temp_dir);
     if (!file)
         return std::unexpected(file.error());
     // The signature proves who made the package, not which release it is:
@@ -186,7 +195,7 @@ std::expected<void, std::string> Updater::install()
         if (*declared != verified->release.version)
             return std::unexpected("the update's package is version " + *declared + ", not the "
                                    + verified->release.version + " that the update feed names");
-        return install_package(installer, *file);
+        return install_package(installer, StagedPackage{*file, verified->release.version, verified->bytes});
     }();
     // An installer still running from its folder keeps it.
     if (!installed || *installed == StagedFile::done_with)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "webview/config.h"
@@ -31,7 +32,7 @@ struct UpdaterSettings {
     std::string platform;
     HttpsOptions https;
     DownloadLimits feed_limits{1 << 20, std::chrono::seconds(30)};
-    DownloadLimits package_limits{std::size_t(512) << 20, std::chrono::seconds(30 * 60)};
+    DownloadLimits package_limits{kMaxPackageBytes, std::chrono::seconds(30 * 60)};
     PackageInstaller installer;
     // After a successful install: starts the new version, where the
     // installer does not (start_installed_program).
@@ -44,7 +45,13 @@ UpdaterSettings program_updater_settings(const UpdaterConfig& config);
 
 class Updater {
 public:
+    // Starts removing what earlier updates left behind
+    // (remove_leftover_packages) on a thread of its own.
     explicit Updater(UpdaterSettings settings);
+    // Waits for that removal.
+    ~Updater();
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
 
     // The feed's release when it is newer than the running version, none
     // when it is not; an error when the feed can't be read or used.
@@ -77,6 +84,7 @@ private:
     bool downloading_ = false;
     bool installing_ = false;
     std::shared_ptr<const Verified> verified_;
+    std::thread leftovers_; // last: starts once the rest is made
 };
 
 } // namespace vx::updater

@@ -1,13 +1,16 @@
-// The main thread's queue on Windows: a message-only window whose messages
-// carry the tasks, run by the thread's message loop in the order posted.
+// The main thread's queue on Windows: the tasks wait in a queue of this
+// process; a message-only window's message only wakes the thread's message
+// loop, which then runs the oldest task. The message carries nothing, so a
+// message that another process posts to the window runs no code of its
+// choosing: at most it runs one of our own tasks a little early.
 #include "webview/main_thread.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <memory>
+#include <deque>
 #include <mutex>
-#include <vector>
+#include <optional>
 
 #include "webview/exception_filter.h"
 
@@ -15,39 +18,45 @@ namespace vx {
 
 namespace {
 
-constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT kWake = WM_APP + 1;
 
 std::atomic<DWORD> main_thread_id{0};
-std::atomic<HWND> task_window{nullptr};
-std::mutex early_mutex;
-std::vector<MainTask*> early_tasks; // posted before the window existed
+std::mutex queue_mutex;
+std::deque<MainTask> queue; // guarded by queue_mutex
+HWND task_window = nullptr; // guarded by queue_mutex; none before mark_main_thread
+
+std::optional<MainTask> next_task()
+{
+    std::lock_guard lock(queue_mutex);
+    if (queue.empty())
+        return std::nullopt;
+    MainTask task = std::move(queue.front());
+    queue.pop_front();
+    return task;
+}
 
 LRESULT CALLBACK task_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == kRunTask) {
-        std::unique_ptr<MainTask> task(reinterpret_cast<MainTask*>(lparam));
-        run_filtered("main-loop task", *task);
+    if (message == kWake) {
+        // One task a wake, so that the loop sees its other messages between
+        // tasks as it would between posted messages.
+        if (std::optional<MainTask> task = next_task())
+            run_filtered("main-loop task", *task);
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
-}
-
-bool post(HWND window, MainTask* task)
-{
-    return PostMessageW(window, kRunTask, 0, reinterpret_cast<LPARAM>(task)) != FALSE;
 }
 
 } // namespace
 
 void post_to_main(MainTask task)
 {
-    auto* heap = new MainTask(std::move(task));
-    if (HWND window = task_window.load(); window && post(window, heap))
-        return;
-    std::lock_guard lock(early_mutex);
-    if (HWND window = task_window.load(); window && post(window, heap))
-        return;
-    early_tasks.push_back(heap);
+    std::lock_guard lock(queue_mutex);
+    queue.push_back(std::move(task));
+    // A wake that can't be posted (a full message queue) leaves the task
+    // for the next wake.
+    if (task_window)
+        PostMessageW(task_window, kWake, 0, 0);
 }
 
 bool on_main_thread()
@@ -58,22 +67,19 @@ bool on_main_thread()
 void mark_main_thread()
 {
     main_thread_id.store(GetCurrentThreadId());
-    if (task_window.load())
+    std::lock_guard lock(queue_mutex);
+    if (task_window)
         return;
     WNDCLASSW type{};
     type.lpfnWndProc = task_window_proc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = L"VornelixMainThread";
     RegisterClassW(&type);
-    HWND window
+    task_window
         = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
-    std::lock_guard lock(early_mutex);
-    task_window.store(window);
-    for (MainTask* task : early_tasks) {
-        if (!post(window, task))
-            delete task;
-    }
-    early_tasks.clear();
+    // Tasks posted before the window existed.
+    for (std::size_t i = 0; task_window && i < queue.size(); ++i)
+        PostMessageW(task_window, kWake, 0, 0);
 }
 
 } // namespace vx

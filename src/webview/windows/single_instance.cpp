@@ -1,6 +1,7 @@
 // The single-instance guard on Windows: a named mutex says that an instance
 // runs, and a message-only window of that instance takes a second start's
-// arguments and working folder as WM_COPYDATA.
+// arguments and working folder as WM_COPYDATA, and an installer's request to
+// quit as a registered message.
 
 #include <windows.h>
 
@@ -18,7 +19,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t kMaxHandOver = 1 << 20;
 // How long a second start looks for the window of an instance whose mutex
 // exists: the first start makes its window right after its mutex.
 constexpr auto kFindWindowFor = std::chrono::seconds(5);
@@ -34,27 +34,33 @@ std::wstring guard_key(const std::filesystem::path& name)
     return key;
 }
 
-// Sends the hand-over to the running instance's window. False when no such
-// window exists (yet).
-bool hand_over(const std::wstring& key, const std::vector<std::string>& args, const std::string& cwd)
+// What became of a hand-over. An instance that has not made its window yet
+// may still make it; one that did not take the message runs all the same.
+enum class HandOver { made, no_window, refused };
+
+HandOver hand_over(const std::wstring& key, const std::vector<std::string>& args, const std::string& cwd)
 {
     HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kSingleInstanceWindowClass, key.c_str());
     if (!window)
-        return false;
+        return HandOver::no_window;
+    std::string text = dump_compact(OrderedJson{{"args", args}, {"cwd", cwd}});
+    // The instance would drop a longer message.
+    if (text.size() > kMaxHandOverBytes)
+        return HandOver::refused;
     // This start was the user's last action, so it may put a window in
     // front; it lends that to the instance, which shows its main window.
     DWORD instance = 0;
     if (GetWindowThreadProcessId(window, &instance) != 0)
         AllowSetForegroundWindow(instance);
-    std::string text = dump_compact(OrderedJson{{"args", args}, {"cwd", cwd}});
     COPYDATASTRUCT data{kHandOverTag, static_cast<DWORD>(text.size()), text.data()};
-    DWORD_PTR answer = 0;
-    // An instance that does not answer in time is alive all the same: a
-    // second program beside it would write the same files, so the hand-over
-    // counts as made.
-    SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                        kSendTimeoutMs, &answer);
-    return true;
+    DWORD_PTR answer = FALSE;
+    // A hung instance, or one that ended meanwhile, took nothing either.
+    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                            kSendTimeoutMs, &answer)
+            == 0
+        || answer != TRUE)
+        return HandOver::refused;
+    return HandOver::made;
 }
 
 } // namespace
@@ -63,6 +69,7 @@ struct SingleInstance::Impl {
     HANDLE mutex = nullptr;
     HWND window = nullptr;
     Handler handler;
+    QuitHandler quit_handler;
 
     ~Impl()
     {
@@ -72,10 +79,11 @@ struct SingleInstance::Impl {
             CloseHandle(mutex);
     }
 
-    void receive(const COPYDATASTRUCT& data)
+    // The answer is the second start's: TRUE when the message was taken.
+    LRESULT receive(const COPYDATASTRUCT& data)
     {
-        if (data.dwData != kHandOverTag || data.cbData > kMaxHandOver || (data.cbData > 0 && !data.lpData))
-            return;
+        if (data.dwData != kHandOverTag || data.cbData > kMaxHandOverBytes || (data.cbData > 0 && !data.lpData))
+            return FALSE;
         std::string text(static_cast<const char*>(data.lpData), data.cbData);
         // The second start goes on ending while the handler runs.
         ReplyMessage(TRUE);
@@ -88,6 +96,24 @@ struct SingleInstance::Impl {
         }
         if (handler)
             handler(std::move(args), std::move(cwd));
+        return TRUE;
+    }
+
+    // The answer goes back only once the quit's steps have run: the
+    // installer then just waits for the process to end.
+    LRESULT answer_quit_request() const
+    {
+        if (!quit_handler)
+            return 0;
+        switch (quit_handler()) {
+        case QuitAnswer::quitting:
+            return kQuitAnswerQuitting;
+        case QuitAnswer::refused:
+            return kQuitAnswerRefused;
+        case QuitAnswer::not_ready:
+            return 0;
+        }
+        return 0;
     }
 };
 
@@ -95,12 +121,21 @@ namespace {
 
 LRESULT CALLBACK guard_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    static const UINT quit_request = RegisterWindowMessageW(kQuitRequestName);
     auto* impl = window_owner<SingleInstance::Impl>(window, message, lparam);
+    if (message == quit_request && quit_request != 0) {
+        LRESULT answer = 0;
+        if (impl)
+            run_filtered("installer's quit request", [&] { answer = impl->answer_quit_request(); });
+        return answer;
+    }
     if (message == WM_COPYDATA) {
+        // A throw before the reply leaves FALSE; after it the reply stands.
+        LRESULT taken = FALSE;
         if (impl && lparam)
             run_filtered("second start's hand-over",
-                         [&] { impl->receive(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)); });
-        return TRUE;
+                         [&] { taken = impl->receive(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)); });
+        return taken;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -109,6 +144,11 @@ LRESULT CALLBACK guard_window_procedure(HWND window, UINT message, WPARAM wparam
 
 SingleInstance::SingleInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { }
 SingleInstance::~SingleInstance() = default;
+
+void SingleInstance::answer_quit_requests(QuitHandler handler)
+{
+    impl_->quit_handler = std::move(handler);
+}
 
 std::filesystem::path SingleInstance::default_socket_path(std::string_view identifier)
 {
@@ -130,13 +170,13 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
             break;
         CloseHandle(impl->mutex);
         impl->mutex = nullptr;
-        if (hand_over(key, args, cwd))
+        const HandOver handed = hand_over(key, args, cwd);
+        if (handed == HandOver::made)
             return {Outcome::handed_over, nullptr};
-        if (std::chrono::steady_clock::now() >= give_up_at) {
-            // An instance holds the name but never made its window: run
-            // without the guard rather than not at all.
-            return {Outcome::primary, nullptr};
-        }
+        // Whoever holds the name runs: a start beside it would write the
+        // same files.
+        if (handed == HandOver::refused || std::chrono::steady_clock::now() >= give_up_at)
+            return {Outcome::refused, nullptr};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     impl->handler = std::move(handler);

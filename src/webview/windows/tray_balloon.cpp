@@ -1,5 +1,7 @@
 #include "webview/windows/tray_balloon.h"
 
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -10,20 +12,23 @@ namespace vx {
 
 namespace {
 
-struct Balloon {
-    std::string title;
-    std::string body;
-};
-
 struct BalloonIcon {
     std::mutex lock;
     HWND window = nullptr;
+    std::deque<Balloon> waiting;
 };
 
 BalloonIcon& balloon_icon()
 {
     static BalloonIcon icon;
     return icon;
+}
+
+// With the lock held.
+void wake(const BalloonIcon& icon)
+{
+    if (icon.window && !icon.waiting.empty())
+        PostMessageW(icon.window, kShowBalloonMessage, 0, 0);
 }
 
 bool is_high_surrogate(wchar_t unit)
@@ -45,11 +50,10 @@ public:
     {
         BalloonIcon& icon = balloon_icon();
         std::scoped_lock hold(icon.lock);
-        if (!icon.window)
-            return; // no icon in the notification area: dropped
-        auto balloon = std::make_unique<Balloon>(Balloon{title, body});
-        if (PostMessageW(icon.window, kShowBalloonMessage, 0, reinterpret_cast<LPARAM>(balloon.get())))
-            balloon.release(); // the window's thread owns it now
+        icon.waiting.push_back(Balloon{title, body});
+        if (icon.waiting.size() > kWaitingBalloons)
+            icon.waiting.pop_front();
+        wake(icon);
     }
 };
 
@@ -83,22 +87,27 @@ void set_balloon_window(HWND window)
     BalloonIcon& icon = balloon_icon();
     std::scoped_lock hold(icon.lock);
     icon.window = window;
+    wake(icon);
 }
 
-void drop_posted_balloons(HWND window)
+std::vector<Balloon> take_waiting_balloons(HWND window)
 {
-    MSG message;
-    while (PeekMessageW(&message, window, kShowBalloonMessage, kShowBalloonMessage, PM_REMOVE))
-        delete reinterpret_cast<Balloon*>(message.lParam);
+    BalloonIcon& icon = balloon_icon();
+    std::scoped_lock hold(icon.lock);
+    if (!window || icon.window != window)
+        return {};
+    std::vector<Balloon> taken(std::make_move_iterator(icon.waiting.begin()),
+                               std::make_move_iterator(icon.waiting.end()));
+    icon.waiting.clear();
+    return taken;
 }
 
-bool show_posted_balloon(HWND window, UINT icon_id, LPARAM posted)
+void show_waiting_balloons(HWND window, UINT icon_id)
 {
-    std::unique_ptr<Balloon> balloon(reinterpret_cast<Balloon*>(posted));
-    if (!balloon)
-        return false;
-    NOTIFYICONDATAW data = balloon_data(window, icon_id, balloon->title, balloon->body);
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    for (const Balloon& balloon : take_waiting_balloons(window)) {
+        NOTIFYICONDATAW data = balloon_data(window, icon_id, balloon.title, balloon.body);
+        Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
 }
 
 std::unique_ptr<Notifier> make_desktop_notifier()

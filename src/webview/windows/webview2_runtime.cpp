@@ -286,8 +286,7 @@ std::wstring runtime_missing_text(const RuntimeError& error)
           L"webview2/ adresinden kurup Vornelix'i yeniden başlatın.\n\n"
         + en
         + L"\n\nInstall the Evergreen WebView2 Runtime from https://developer.microsoft.com/microsoft-edge/webview2/ "
-          L"and start Vornelix again.\n\n("
-        + utf16_from_utf8(error.detail) + L")";
+          L"and start Vornelix again.";
 }
 
 void show_message_box(const std::wstring& title, const std::wstring& text)

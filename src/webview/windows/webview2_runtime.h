@@ -90,7 +90,8 @@ HRESULT create_environment(const LoadedRuntime& runtime, const std::filesystem::
 std::filesystem::path user_data_folder(std::string_view identifier);
 
 // The one message a start without a usable runtime shows, in both
-// languages: what is missing and how to get the Evergreen runtime.
+// languages: what is missing and how to get the Evergreen runtime. The
+// error's detail, in English, goes to standard error only.
 std::wstring runtime_missing_text(const RuntimeError& error);
 
 using ShowMessage = std::function<void(const std::wstring& title, const std::wstring& text)>;

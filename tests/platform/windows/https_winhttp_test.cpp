@@ -1,8 +1,11 @@
 // The WinHTTP client against a loopback HTTPS server with a certificate made
 // for the run (https_stand_in.sh).
 
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -42,6 +45,7 @@ protected:
             GTEST_SKIP() << "no HTTPS stand-in (VX_HTTPS_STAND_IN)";
         dir_ = stand_in->folder;
         base_ = stand_in->base_url;
+        stalling_ = stand_in->stalling_url;
     }
 
     HttpsRequest request(const std::string& path) const
@@ -56,7 +60,62 @@ protected:
 
     std::string dir_;
     std::string base_;
+    std::string stalling_;
 };
+
+// A loopback port that takes connections and never answers, not even the
+// TLS handshake.
+struct SilentServer {
+    SOCKET listener = INVALID_SOCKET;
+    int port = 0;
+
+    SilentServer()
+    {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            return;
+        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(listener, 4) == 0
+            && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (listener != INVALID_SOCKET)
+            closesocket(listener);
+        WSACleanup();
+    }
+};
+
+// One time limit covers the exchange from the connection to the body's
+// end, whichever step the server holds up.
+TEST_F(WinHttpStandIn, TheTimeLimitCoversTheWholeExchange)
+{
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    struct Case {
+        const char* what;
+        std::string base;
+    };
+    for (const Case& c : {Case{"no answer to the connection", "https://127.0.0.1:" + std::to_string(silent.port)},
+                          Case{"a late head, then part of the body", stalling_}}) {
+        HttpsRequest slow = request("/feed");
+        slow.url = c.base + "/feed";
+        slow.max_bytes = 2 << 20;
+        slow.time_limit = std::chrono::milliseconds(2000);
+        const auto start = std::chrono::steady_clock::now();
+        auto answer = https_exchange(slow);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(answer) << c.what;
+        EXPECT_EQ(answer.error(), "the exchange took longer than its time limit") << c.what;
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.what;
+        EXPECT_GE(took, std::chrono::milliseconds(1900)) << c.what;
+    }
+}
 
 TEST_F(WinHttpStandIn, AnswersWithItsCertificatePinned)
 {

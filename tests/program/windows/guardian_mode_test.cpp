@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
 #include "core/session_marker.h"
 #include "platform/path_text.h"
 #include "platform/process_control.h"

@@ -15,6 +15,7 @@
 #include "support/fakes.h"
 #include "support/windows_https_stand_in.h"
 #include "support/windows_test_key.h"
+#include "updater/download_events.h"
 #include "updater/signing.h"
 #include "util/lang.h"
 #include "webview/updater/install.h"
@@ -280,6 +281,90 @@ TEST_F(WindowsInstall, ARefusalDuringASessionStartsNothing)
     };
     EXPECT_EQ(install_as_the_page_does(), "Can't install an update during a focus session");
     expect_nothing_started();
+}
+
+// The page's combined call reports the download as the two steps do, then
+// starts the verified installer.
+TEST_F(WindowsInstall, DownloadsAndStartsTheInstallerInOneCall)
+{
+    serve("0.4.0", key_->sign(installer_), installer_);
+    Updater updater(settings());
+    ASSERT_TRUE(call(updater, "plugin:updater|check"));
+    auto done = call(updater, "plugin:updater|download_and_install", Json{{"version", "0.4.0"}});
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_TRUE(done->is_null());
+    expect_whole_download_reported(events_.events(), installer_.size());
+    ASSERT_TRUE(eventually([&] { return read_text(log()).find("args /P\n") != std::string::npos; }));
+    write_text(log().string() + ".release", "");
+    EXPECT_TRUE(eventually([&] { return read_text(log()).ends_with("done\n"); }));
+}
+
+// Each update leaves its installer's folder behind, since the installer
+// runs from it. The next start (an Updater made) removes the folders of
+// earlier runs that hold nothing but their installer, once that installer
+// has ended; anything else in the temporary folder stays as it was.
+TEST_F(WindowsInstall, TheNextStartRemovesTheFoldersOfEndedInstallersOnly)
+{
+    const fs::path tmp = dir_ / "tmp";
+    const std::string setup = "Vornelix_0.4.0_x64-setup.exe";
+    auto folder_with = [&](const std::string& name, const std::vector<std::string>& files) {
+        fs::create_directories(tmp / name);
+        for (const std::string& file : files)
+            write_text(tmp / name / file, installer_);
+        return tmp / name;
+    };
+    const std::vector<fs::path> removed = {
+        folder_with("vornelix-4242-0123456789abcdef", {setup}),
+        folder_with("vornelix-17-5", {"Vornelix_0.3.9-rc.1_x64-setup.exe"}),
+    };
+    const std::string own = "vornelix-" + std::to_string(GetCurrentProcessId()) + "-00000000000000aa";
+    std::vector<fs::path> kept = {
+        folder_with("vornelix-4242-0123456789abcdeg", {setup}),
+        folder_with("vornelix-4242-0123456789ABCDE0", {setup}),
+        folder_with("vornelix--0123456789abcde1", {setup}),
+        folder_with("vornelix-42x-0123456789abcde2", {setup}),
+        folder_with("other-4242-0123456789abcdef", {setup}),
+        folder_with("vornelix-4242-0123456789abcde3", {setup, "notes.txt"}),
+        folder_with("vornelix-4242-0123456789abcde4", {"setup.exe"}),
+        folder_with("vornelix-4242-0123456789abcde5", {}),
+        folder_with(own, {setup}),
+    };
+    fs::create_directories(tmp / "vornelix-4242-0123456789abcde6" / setup);
+    kept.push_back(tmp / "vornelix-4242-0123456789abcde6");
+    write_text(tmp / "vornelix-4242-0123456789abcde7", installer_);
+    kept.push_back(tmp / "vornelix-4242-0123456789abcde7");
+
+    // An installer that still runs from its folder: the new version may
+    // start before it has ended.
+    const fs::path running = folder_with("vornelix-4243-0123456789abcdef", {setup}) / setup;
+    STARTUPINFOW startup{sizeof(STARTUPINFOW)};
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + running.wstring() + L"\"";
+    ASSERT_TRUE(CreateProcessW(running.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    ASSERT_TRUE(eventually([&] { return read_text(log()).find("handle ") != std::string::npos; }));
+
+    {
+        Updater updater(settings());
+    }
+    for (const fs::path& folder : removed)
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    for (const fs::path& folder : kept)
+        EXPECT_TRUE(fs::exists(folder)) << folder;
+    EXPECT_EQ(read_text(kept.front() / setup), installer_);
+    EXPECT_TRUE(fs::exists(running)) << "the running installer's folder went";
+
+    // Ended, its folder goes at the start after.
+    write_text(log().string() + ".release", "");
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    {
+        Updater updater(settings());
+    }
+    EXPECT_FALSE(fs::exists(running.parent_path()));
+    for (const fs::path& folder : kept)
+        EXPECT_TRUE(fs::exists(folder)) << folder;
 }
 
 // The version the updater reads is the one the NSIS script writes into the

@@ -19,6 +19,7 @@
 #include "webview/app.h"
 #include "webview/assets.h"
 #include "webview/main_thread.h"
+#include "webview/page_theme.h"
 #include "webview/windows/webview2_runtime.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,8 @@ struct Standin {
     VxStandinNavigateFromPage navigate_from_page;
     VxStandinOpenWindow open_window;
     VxStandinFailRenderer fail_renderer;
+    VxStandinStartNavigation start_navigation;
+    VxStandinFinishNavigation finish_navigation;
 
     const vx::standin::View& view(std::size_t index) const { return state()->views.at(index); }
 };
@@ -64,7 +67,9 @@ Standin& standin()
                        vx::standin::symbol<VxStandinRequest>(module, "vx_standin_request"),
                        vx::standin::symbol<VxStandinNavigateFromPage>(module, "vx_standin_navigate_from_page"),
                        vx::standin::symbol<VxStandinOpenWindow>(module, "vx_standin_open_window"),
-                       vx::standin::symbol<VxStandinFailRenderer>(module, "vx_standin_fail_renderer")};
+                       vx::standin::symbol<VxStandinFailRenderer>(module, "vx_standin_fail_renderer"),
+                       vx::standin::symbol<VxStandinStartNavigation>(module, "vx_standin_start_navigation"),
+                       vx::standin::symbol<VxStandinFinishNavigation>(module, "vx_standin_finish_navigation")};
     }();
     return loaded;
 }
@@ -311,6 +316,55 @@ TEST(Host, AnswersThePageCommandsOnlyFromItsOwnOrigin)
     EXPECT_EQ(code, 0);
 }
 
+// The page that asked stays until the next one commits: a reply that comes
+// while the next is only on its way reaches it; one that comes after the
+// commit finds no page of its own.
+TEST(Host, AReplyReachesThePageThatAskedUntilTheNextPageCommits)
+{
+    Standin& s = standin();
+    const std::size_t main = s.state()->views.size();
+    App app(context({window("main")}));
+    std::atomic<int> released{0};
+    std::atomic<int> answered{0};
+    app.set_command_handler(
+        [&](std::string_view, std::string_view, const vx::Json& args) -> vx::CommandResult {
+            const int n = args.at("n").get<int>();
+            while (released.load() < n)
+                Sleep(2);
+            answered = n;
+            return vx::OrderedJson(n);
+        },
+        [](std::string_view name) { return name == "wait"; });
+    const std::wstring own = page_uri(L"/page.html");
+    auto settled = [](int id) {
+        return L"window.__VX__&&window.__VX__.settle(" + std::to_wstring(id) + L",true,\"" + std::to_wstring(id)
+            + L"\")";
+    };
+    auto answered_since = std::make_shared<std::chrono::steady_clock::time_point>();
+    int code
+        = run(app,
+              {{[&] { return shown(main); },
+                [&] {
+                    s.post_message(main, own.c_str(), LR"({"id":1,"cmd":"wait","args":{"n":1}})");
+                    s.post_message(main, own.c_str(), LR"({"id":2,"cmd":"wait","args":{"n":2}})");
+                    EXPECT_TRUE(s.start_navigation(main, own.c_str()));
+                    released = 1;
+                }},
+               {[&] { return ran(main, settled(1)); },
+                [&] {
+                    s.finish_navigation(main, own.c_str());
+                    released = 2;
+                }},
+               {[&] { return answered.load() == 2; }, [&] { *answered_since = std::chrono::steady_clock::now(); }},
+               // The reply had its time to arrive.
+               {[&] { return std::chrono::steady_clock::now() - *answered_since > std::chrono::milliseconds(300); },
+                [&] {
+                    for (const std::wstring& script : s.view(main).scripts)
+                        EXPECT_EQ(script.find(L"settle(2"), std::wstring::npos) << script;
+                }}});
+    EXPECT_EQ(code, 0);
+}
+
 TEST(Host, EventsReachEveryWindowAndThePageStaysOnItsOrigin)
 {
     Standin& s = standin();
@@ -398,6 +452,79 @@ TEST(Host, WindowsKeepTheirSizeRulesAndAskBeforeClosing)
                          EXPECT_TRUE(s.view(main).closed);
                          EXPECT_EQ(events, (std::vector<std::string>{"main close", "main close"}));
                      }}});
+    EXPECT_EQ(code, 0);
+}
+
+// The user's light or dark apps setting, as the system keeps it; none
+// removes it.
+void set_system_dark(std::optional<bool> dark)
+{
+    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    if (!dark) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme");
+        return;
+    }
+    const DWORD light = *dark ? 0 : 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light, sizeof light);
+}
+
+// What the window shows in its client area now, painted afresh.
+COLORREF client_pixel(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, 4, 4);
+    ReleaseDC(window, dc);
+    return pixel;
+}
+
+COLORREF colorref(vx::Rgb colour)
+{
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+TEST(Host, UntilThePagePaintsAWindowShowsItsThemesBackgroundAndTheCompanionNothing)
+{
+    Standin& s = standin();
+    const std::size_t first = s.state()->views.size();
+    set_system_dark(true);
+    vx::WindowConfig companion = window("companion");
+    companion.transparent = true;
+    companion.decorations = false;
+    App app(context({window("main"), companion}));
+    const COLORREF light = colorref(vx::kLightPageBackground), dark = colorref(vx::kDarkPageBackground);
+    int code = run(app,
+                   {{[&] { return shown(first) && shown(first + 1); },
+                     [&] {
+                         HWND main = s.view(first).parent, other = s.view(first + 1).parent;
+                         if (s.view(first).transparent)
+                             std::swap(main, other);
+                         // Before the settings are read: the system's choice.
+                         EXPECT_EQ(client_pixel(main), dark);
+                         struct Case {
+                             const char* theme;
+                             std::optional<bool> system_dark;
+                             COLORREF expected;
+                         };
+                         // clang-format off
+                              const Case cases[] = {
+                                  {"light",  true,         light},
+                                  {"dark",   false,        dark},
+                                  {"system", false,        light},
+                                  {"system", true,         dark},
+                                  {"system", std::nullopt, light},
+                              };
+                         // clang-format on
+                         for (const Case& c : cases) {
+                             set_system_dark(c.system_dark);
+                             app.set_theme(c.theme);
+                             EXPECT_EQ(client_pixel(main), c.expected) << c.theme;
+                             const COLORREF see_through = client_pixel(other);
+                             EXPECT_NE(see_through, light) << c.theme;
+                             EXPECT_NE(see_through, dark) << c.theme;
+                         }
+                     }}});
+    set_system_dark(std::nullopt);
     EXPECT_EQ(code, 0);
 }
 

@@ -169,6 +169,19 @@ TEST_F(RuntimeLoader, WithoutARuntimeShowsOneMessageGivesTheExitCodeAndWritesNot
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, root_key_.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
 }
 
+// Every line the person reads is in both languages: the closing line is
+// the English one, and the technical detail stays out.
+TEST(RuntimeMessage, EndsInEnglishWithoutTheDetail)
+{
+    for (RuntimeProblem problem : {RuntimeProblem::missing, RuntimeProblem::too_old, RuntimeProblem::library_missing,
+                                   RuntimeProblem::export_missing}) {
+        const std::wstring text = runtime_missing_text({problem, "HKCU: no WebView2 runtime is registered"});
+        EXPECT_TRUE(text.ends_with(L"and start Vornelix again.")) << static_cast<int>(problem);
+        EXPECT_EQ(text.find(L"registered"), std::wstring::npos) << static_cast<int>(problem);
+        EXPECT_NE(text.find(L"yeniden başlatın."), std::wstring::npos) << static_cast<int>(problem);
+    }
+}
+
 TEST_F(RuntimeLoader, TooOldRuntimeMessageNamesTheVersionNeeded)
 {
     register_runtime(HKEY_CURRENT_USER, runtime(L"86.0.616.0"));

@@ -12,6 +12,8 @@
 
 #include "platform/elevation.h"
 #include "platform/linux/spawn.h"
+#include "webview/updater/elevated_install.h"
+#include "webview/updater/sha256.h"
 
 namespace vx::updater {
 
@@ -101,27 +103,25 @@ std::expected<std::string, std::string> package_version(const fs::path& package)
     return text;
 }
 
-std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
+std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const StagedPackage& package)
 {
-    std::vector<std::string> args = installer.tool_args;
-    args.push_back(package.string());
-    std::expected<int, std::string> code;
-    if (installer.elevate) {
-        code = run_elevated(installer.tool, args);
-        if (code && *code == kElevationDeclined)
-            return std::unexpected(std::string("the administrator's approval for the installation was not given"));
-    } else {
-        auto child = linux_spawn::start(installer.tool, args, linux_spawn::Detach::no);
-        if (!child)
-            return std::unexpected(child.error());
-        code = linux_spawn::wait_exit(*child);
-    }
+    // The elevated step installs its own copy of the file only when it has
+    // the verified bytes and declares the feed's version.
+    auto code = installer.elevate(installer.installed_executable,
+                                  install_package_arguments(package.file, sha256_hex(package.bytes), package.version));
     if (!code)
-        return std::unexpected("the package tool could not be started: " + code.error());
-    if (*code != 0)
-        return std::unexpected(installer.tool.filename().string() + " failed with exit code " + std::to_string(*code));
+        return std::unexpected("the installation could not be started: " + code.error());
+    if (*code == kElevationDeclined)
+        return std::unexpected(std::string("the administrator's approval for the installation was not given"));
+    if (*code == kElevationNoAgent)
+        return std::unexpected(
+            std::string("no one could be asked for the administrator's approval: no authentication agent runs"));
+    if (*code != kInstallPackageDone)
+        return std::unexpected(install_package_failure(*code));
     return StagedFile::done_with;
 }
+
+void remove_leftover_packages(const PackageInstaller&) { }
 
 std::expected<void, std::string> start_installed_program(const PackageInstaller& installer)
 {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -53,6 +54,49 @@ std::optional<fs::path> installed_program(const std::wstring& uninstall_key)
     if (!folder || folder->empty())
         return std::nullopt;
     return fs::path(utf16_from_utf8(*folder)) / kInstalledProgram;
+}
+
+// A private folder's name as write_private_temp_file makes it:
+// "vornelix-", the process id, "-", a random part of lower-case hex; and
+// not one of this process, which may be staging an installer right now.
+bool is_earlier_private_folder_name(std::wstring_view name)
+{
+    constexpr std::wstring_view prefix = L"vornelix-";
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find(L'-');
+    if (dash == 0 || dash == std::wstring_view::npos)
+        return false;
+    const std::wstring_view pid = name.substr(0, dash);
+    const std::wstring_view random = name.substr(dash + 1);
+    auto all = [](std::wstring_view text, auto accept) { return std::all_of(text.begin(), text.end(), accept); };
+    return pid.size() <= 10 && all(pid, [](wchar_t c) { return c >= L'0' && c <= L'9'; })
+        && pid != std::to_wstring(GetCurrentProcessId()) && !random.empty() && random.size() <= 20
+        && all(random, [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); });
+}
+
+bool is_staged_installer_name(const std::wstring& name)
+{
+    const std::wstring prefix = utf16_from_utf8(kPackageFilePrefix);
+    const std::wstring suffix = utf16_from_utf8(kPackageFileSuffix);
+    return name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+}
+
+// The one staged installer that `folder` holds, and nothing else; none
+// when it holds anything more, anything less or something else.
+std::optional<fs::path> only_staged_installer(const fs::path& folder)
+{
+    std::error_code ec;
+    std::optional<fs::path> installer;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec || installer || status.type() != fs::file_type::regular
+            || !is_staged_installer_name(it->path().filename().wstring()))
+            return std::nullopt;
+        installer = it->path();
+    }
+    return ec ? std::nullopt : installer;
 }
 
 } // namespace
@@ -107,12 +151,32 @@ std::expected<std::string, std::string> package_version(const fs::path& package)
     return version;
 }
 
-std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const fs::path& package)
+std::expected<StagedFile, std::string> install_package(const PackageInstaller& installer, const StagedPackage& package)
 {
-    auto started = win::start(package, installer.installer_args, win::Detach::yes);
+    auto started = win::start(package.file, installer.installer_args, win::Detach::yes);
     if (!started)
         return std::unexpected("the installer could not be started: " + started.error());
     return StagedFile::in_use;
+}
+
+void remove_leftover_packages(const PackageInstaller& installer)
+{
+    std::error_code ec;
+    const fs::path temp = installer.temp_dir.empty() ? fs::temp_directory_path(ec) : installer.temp_dir;
+    if (ec)
+        return;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code status_error;
+        const DWORD attributes = GetFileAttributesW(it->path().c_str());
+        if (it->symlink_status(status_error).type() != fs::file_type::directory || attributes == INVALID_FILE_ATTRIBUTES
+            || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            || !is_earlier_private_folder_name(it->path().filename().wstring()))
+            continue;
+        auto staged = only_staged_installer(it->path());
+        // An installer that still runs can't be deleted: its folder waits.
+        if (staged && DeleteFileW(staged->c_str()))
+            RemoveDirectoryW(it->path().c_str());
+    }
 }
 
 std::expected<void, std::string> start_installed_program(const PackageInstaller&)

@@ -63,6 +63,7 @@ VX_WV2_INTERFACE(ICoreWebView2Controller2);
 VX_WV2_INTERFACE(ICoreWebView2);
 VX_WV2_INTERFACE(ICoreWebView2Settings);
 VX_WV2_INTERFACE(ICoreWebView2NavigationStartingEventArgs);
+VX_WV2_INTERFACE(ICoreWebView2ContentLoadingEventArgs);
 VX_WV2_INTERFACE(ICoreWebView2NavigationCompletedEventArgs);
 VX_WV2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs);
 VX_WV2_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs);
@@ -86,6 +87,7 @@ VX_WV2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs);
 VX_WV2_HANDLER(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*);
 VX_WV2_HANDLER(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*);
 VX_WV2_HANDLER(ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*);
+VX_WV2_HANDLER(ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*);
 VX_WV2_HANDLER(ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
                ICoreWebView2NavigationCompletedEventArgs*);
 VX_WV2_HANDLER(ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*);
@@ -205,7 +207,8 @@ struct ICoreWebView2Vtbl {
     HRESULT(STDMETHODCALLTYPE* add_NavigationStarting)(ICoreWebView2*, ICoreWebView2NavigationStartingEventHandler*,
                                                        EventRegistrationToken*);
     Slot remove_NavigationStarting;
-    Slot add_ContentLoading;
+    HRESULT(STDMETHODCALLTYPE* add_ContentLoading)(ICoreWebView2*, ICoreWebView2ContentLoadingEventHandler*,
+                                                   EventRegistrationToken*);
     Slot remove_ContentLoading;
     Slot add_SourceChanged;
     Slot remove_SourceChanged;
@@ -268,6 +271,7 @@ VX_WV2_SLOT(ICoreWebView2Vtbl, get_Settings, 3);
 VX_WV2_SLOT(ICoreWebView2Vtbl, get_Source, 4);
 VX_WV2_SLOT(ICoreWebView2Vtbl, Navigate, 5);
 VX_WV2_SLOT(ICoreWebView2Vtbl, add_NavigationStarting, 7);
+VX_WV2_SLOT(ICoreWebView2Vtbl, add_ContentLoading, 9);
 VX_WV2_SLOT(ICoreWebView2Vtbl, add_NavigationCompleted, 15);
 VX_WV2_SLOT(ICoreWebView2Vtbl, add_ProcessFailed, 25);
 VX_WV2_SLOT(ICoreWebView2Vtbl, AddScriptToExecuteOnDocumentCreated, 27);
@@ -307,6 +311,12 @@ VX_WV2_SLOT(ICoreWebView2SettingsVtbl, put_IsZoomControlEnabled, 18);
 VX_WV2_SLOT(ICoreWebView2SettingsVtbl, put_IsBuiltInErrorPageEnabled, 20);
 
 // ---- event arguments, web requests and responses
+
+struct ICoreWebView2ContentLoadingEventArgsVtbl {
+    VX_WV2_UNKNOWN(ICoreWebView2ContentLoadingEventArgs);
+    Slot get_IsErrorPage;
+    Slot get_NavigationId;
+};
 
 struct ICoreWebView2NavigationStartingEventArgsVtbl {
     VX_WV2_UNKNOWN(ICoreWebView2NavigationStartingEventArgs);
@@ -443,6 +453,9 @@ inline constexpr GUID kIidControllerCompletedHandler
 // {9ADBE429-F36D-432B-9DDC-F8881FBD76E3}
 inline constexpr GUID kIidNavigationStartingHandler
     = {0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+// {364471E7-F2BE-4910-BDBA-D72077D51C4B}
+inline constexpr GUID kIidContentLoadingHandler
+    = {0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
 // {D33A35BF-1C49-4F98-93AB-006E0533FE1C}
 inline constexpr GUID kIidNavigationCompletedHandler
     = {0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};

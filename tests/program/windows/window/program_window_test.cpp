@@ -1,13 +1,15 @@
 // vornelix.exe's normal start on a display of its own, against the stand-in
 // WebView2 runtime registered in this test's wine prefix: its windows and
-// tray, the page's first call answered, the hidden start, the second start
-// and the quit from the tray. Its data folders are the test's, under the
+// tray, the page's first call answered, the hidden start, the second start,
+// the quit from the tray, a shell that cannot take the icon yet, and
+// messages posted to its windows from outside. Its data folders are the test's, under the
 // build folder.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -15,11 +17,13 @@
 #include <memory>
 #include <thread>
 
+#include "enforce/extension_files.h"
 #include "platform/windows/standin.h"
 #include "platform/windows/win_spawn.h"
 #include "program/windows/program_runner.h"
 #include "shell/windows/tray_window.h"
 #include "support/fakes.h"
+#include "webview/windows/tray_balloon.h"
 
 namespace vx {
 namespace {
@@ -41,11 +45,12 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
     return true;
 }
 
-// A top-level window of class `type` that process `pid` made.
-HWND window_of(DWORD pid, const wchar_t* type, const wchar_t* title = nullptr)
+// A window of class `type` that process `pid` made: a top-level one, or
+// with HWND_MESSAGE as `parent` a message-only one.
+HWND window_of(DWORD pid, const wchar_t* type, const wchar_t* title = nullptr, HWND parent = nullptr)
 {
     HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, type, title))) {
+    while ((window = FindWindowExW(parent, window, type, title))) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == pid)
@@ -106,6 +111,11 @@ public:
     Started& operator=(const Started&) = delete;
 
     bool running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+    void end() const
+    {
+        if (info_.hProcess && TerminateProcess(info_.hProcess, 99))
+            WaitForSingleObject(info_.hProcess, 10'000);
+    }
     DWORD pid() const { return info_.dwProcessId; }
     std::optional<DWORD> wait(std::chrono::milliseconds limit) const
     {
@@ -136,20 +146,24 @@ bool quit_from_tray(DWORD pid)
     return true;
 }
 
-// The program's data folders, made afresh under the build folder, and what
-// its page posts; the stand-in logs the scripts run and the program marks
-// each get_state answered.
+// The program's data folders, made afresh under the build folder (in the
+// sub-folder `profile` when one is named), and what its page posts; the
+// stand-in logs the scripts run and the program marks each get_state
+// answered.
 struct ProgramEnvironment {
     // A drive path: the build folder's bare Unix path is not absolute here.
     std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(VX_BINARY_DIR) / "program-window");
-    std::filesystem::path roaming = root / "roaming";
-    std::filesystem::path local = root / "local";
-    std::filesystem::path data = roaming / "com.sarn.quintarello";
+    std::filesystem::path roaming;
+    std::filesystem::path local;
+    std::filesystem::path data;
     std::filesystem::path scripts = root / "scripts.txt";
     std::filesystem::path marker = root / "get_state.txt";
     std::vector<std::unique_ptr<ScopedVariable>> variables;
 
-    explicit ProgramEnvironment(const std::wstring& page_messages)
+    explicit ProgramEnvironment(const std::wstring& page_messages, const std::wstring& profile = {})
+        : roaming(root / profile / "roaming")
+        , local(root / profile / "local")
+        , data(roaming / "com.sarn.quintarello")
     {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(roaming);
@@ -186,6 +200,14 @@ TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
         [&] { return test::read_text(folders.scripts).contains("0 window.__VX__&&window.__VX__.settle(1,true,"); },
         10s))
         << test::read_text(folders.scripts);
+
+    // Any process on the desktop may post to the main thread's window: its
+    // message only wakes the loop, whatever it carries.
+    HWND tasks = window_of(program.pid(), L"VornelixMainThread", nullptr, HWND_MESSAGE);
+    ASSERT_TRUE(tasks);
+    for (LPARAM value : {static_cast<LPARAM>(0x4141414141), LPARAM{0}})
+        EXPECT_TRUE(PostMessageW(tasks, WM_APP + 1, 0x41, value));
+    EXPECT_FALSE(program.wait(2s)) << "the program ended on a foreign message";
 
     ASSERT_TRUE(quit_from_tray(program.pid()));
     auto code = program.wait(30s);
@@ -227,6 +249,60 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTray
     EXPECT_EQ(*code, 0u);
 }
 
+// The process that "guardian.pid" in `data` names, ended; false when there
+// was none to end.
+bool end_guardian(const std::filesystem::path& data)
+{
+    const std::string pid = test::read_text(data / "guardian.pid");
+    if (pid.empty())
+        return false;
+    HANDLE guardian = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid)));
+    if (!guardian)
+        return false;
+    const bool ended = TerminateProcess(guardian, 0) && WaitForSingleObject(guardian, 10'000) == WAIT_OBJECT_0;
+    CloseHandle(guardian);
+    return ended;
+}
+
+TEST(ProgramWindow, UnderAProfileNamedInTurkishWritesEveryFileAndOpensTheExtensionFolder)
+{
+    // Letters the ANSI code page can't hold ("Ş"), and some it can.
+    ProgramEnvironment folders(LR"({"id":1,"cmd":"set_onboarded","args":{"done":true}})"
+                               L"\n"
+                               LR"({"id":2,"cmd":"set_strict_mode","args":{"enabled":true}})"
+                               L"\n"
+                               LR"({"id":3,"cmd":"start_session","args":{"pomodoro":false,"focusMin":25,"breakMin":5}})"
+                               L"\n"
+                               LR"({"id":4,"cmd":"open_extension_folder","args":{}})",
+                               L"Şükrü Gökhan");
+
+    Started program(test::program_path(), {"--minimized"});
+    ASSERT_TRUE(program.running());
+    ASSERT_TRUE(wait_for(
+        [&] { return test::read_text(folders.scripts).contains("window.__VX__&&window.__VX__.settle(4,"); }, 60s))
+        << test::read_text(folders.scripts);
+    EXPECT_TRUE(test::read_text(folders.scripts).contains("0 window.__VX__&&window.__VX__.settle(4,true,\"null\")"))
+        << test::read_text(folders.scripts);
+
+    // The guardian, started for the strict session, announces itself.
+    EXPECT_TRUE(wait_for([&] { return !test::read_text(folders.data / "guardian.pid").empty(); }, 30s));
+    EXPECT_THAT(test::read_text(folders.data / "settings.json"), testing::HasSubstr(R"("strictMode": true)"));
+    EXPECT_THAT(test::read_text(folders.data / "session.json"), testing::HasSubstr(R"("strict":true)"));
+    EXPECT_EQ(std::filesystem::file_size(folders.data / "guardian" / "VornelixGuardian.exe"),
+              std::filesystem::file_size(test::program_path()));
+    for (const auto& [folder, manifest] :
+         {std::pair{"extension", &kChromiumManifest}, std::pair{"extension-firefox", &kFirefoxManifest}}) {
+        EXPECT_EQ(test::read_text(folders.data / folder / "manifest.json"), manifest->bytes) << folder;
+        for (const ExtensionFile& file : kSharedExtensionFiles)
+            EXPECT_EQ(test::read_text(folders.data / folder / std::filesystem::path(file.path)), file.bytes)
+                << folder << "/" << file.path;
+    }
+
+    // Both at once: while the session runs, each starts the other again.
+    program.end();
+    EXPECT_TRUE(end_guardian(folders.data));
+}
+
 // A visible balloon: wine shows the tray's balloons as balloon tooltips of
 // its desktop process.
 bool balloon_shown()
@@ -238,6 +314,149 @@ bool balloon_shown()
     return false;
 }
 
+// A shell that refuses every icon, as one that is not up yet: a
+// "Shell_TrayWnd" of this process, made after wine's and so found before it,
+// that answers every icon request with FALSE. It runs on a thread of its
+// own, since a request waits for the answer.
+class RefusingShell {
+public:
+    RefusingShell()
+    {
+        std::atomic<bool> ready = false;
+        thread_ = std::thread([this, &ready] {
+            WNDCLASSEXW type{};
+            type.cbSize = sizeof type;
+            type.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+                if (message == WM_COPYDATA)
+                    return FALSE;
+                if (message == WM_DESTROY)
+                    PostQuitMessage(0);
+                return DefWindowProcW(window, message, wparam, lparam);
+            };
+            type.hInstance = GetModuleHandleW(nullptr);
+            type.lpszClassName = L"Shell_TrayWnd";
+            RegisterClassExW(&type);
+            window_ = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+            ready = true;
+            MSG message;
+            while (window_ && GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+        });
+        while (!ready)
+            std::this_thread::sleep_for(10ms);
+    }
+    ~RefusingShell()
+    {
+        if (window_)
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    RefusingShell(const RefusingShell&) = delete;
+    RefusingShell& operator=(const RefusingShell&) = delete;
+
+    // Found by the icon requests of every process.
+    bool first() const { return window_ && FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr) == window_; }
+
+private:
+    std::thread thread_;
+    HWND window_ = nullptr;
+};
+
+// The shell is up again: it says so to every top-level window, as a
+// restarted shell does.
+void announce_taskbar(HWND tray)
+{
+    PostMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+TEST(ProgramWindow, BeforeTheShellTakesTheIconClosingHidesTheWindowAndTheTrayBringsItBack)
+{
+    ProgramEnvironment folders(kGetState);
+    auto shell = std::make_unique<RefusingShell>();
+    ASSERT_TRUE(shell->first());
+
+    Started program(test::program_path(), {});
+    HWND main = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (main = window_of(program.pid(), L"VornelixWindow", L"Vornelix")); }, 60s));
+    ASSERT_TRUE(wait_for([&] { return test::read_text(folders.marker).contains("get_state main"); }, 60s));
+    HWND tray = window_of(program.pid(), kTrayWindowClass);
+    ASSERT_NE(tray, nullptr);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(main); }, 10s));
+    EXPECT_FALSE(program.wait(2s)) << "closing the window quit the program";
+
+    shell.reset();
+    announce_taskbar(tray);
+    PostMessageW(tray, kTrayCallbackMessage, kTrayIconId, MAKELPARAM(WM_LBUTTONUP, 0));
+    EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
+
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    auto code = program.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+}
+
+// A notification of the first moments, before the shell takes the icon:
+// the engine's warning that no browser extension is connected, 20 s into
+// a focus phase that blocks a site.
+TEST(ProgramWindow, ANotificationWaitsForTheIcon)
+{
+    ProgramEnvironment folders(
+        LR"({"id":1,"cmd":"set_onboarded","args":{"done":true}})"
+        L"\n"
+        LR"({"id":2,"cmd":"add_custom_site","args":{"input":"news.example"}})"
+        L"\n"
+        LR"({"id":3,"cmd":"start_session","args":{"pomodoro":false,"focusMin":25,"breakMin":5}})");
+    auto shell = std::make_unique<RefusingShell>();
+    ASSERT_TRUE(shell->first());
+
+    Started program(test::program_path(), {"--minimized"});
+    ASSERT_TRUE(wait_for(
+        [&] { return test::read_text(folders.scripts).contains("0 window.__VX__&&window.__VX__.settle(3,true,"); },
+        60s))
+        << test::read_text(folders.scripts);
+    HWND tray = window_of(program.pid(), kTrayWindowClass);
+    ASSERT_NE(tray, nullptr);
+    std::this_thread::sleep_for(25s);
+    EXPECT_FALSE(balloon_shown());
+
+    shell.reset();
+    announce_taskbar(tray);
+    EXPECT_TRUE(wait_for(balloon_shown, 10s));
+
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    auto code = program.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+}
+
+// Any process on the desktop can find the tray's window by its class and
+// post to it: the balloon message carries nothing the program reads.
+TEST(ProgramWindow, AMessagePostedFromOutsideOnlyWakesTheTray)
+{
+    ProgramEnvironment folders(kGetState);
+    Started program(test::program_path(), {"--minimized"});
+    ASSERT_TRUE(wait_for([&] { return test::read_text(folders.marker).contains("get_state main"); }, 60s));
+    HWND tray = window_of(program.pid(), kTrayWindowClass);
+    ASSERT_NE(tray, nullptr);
+
+    for (LPARAM value : {LPARAM(0x4141414141), LPARAM(0), LPARAM(-1)})
+        PostMessageW(tray, kShowBalloonMessage, WPARAM(0x4141414141), value);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(SendMessageTimeoutW(tray, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr))
+        << "the tray's window no longer answers";
+    EXPECT_FALSE(balloon_shown());
+
+    ASSERT_TRUE(quit_from_tray(program.pid()));
+    auto code = program.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+}
+
+// Last: the strict session's guardian outlives the test.
 TEST(ProgramWindow, AStrictSessionRefusesTheQuitWithABalloonAndTheCompanionKeepsOutOfTheFocus)
 {
     // Past the first-run screens, in strict mode, a session started.

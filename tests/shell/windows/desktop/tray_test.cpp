@@ -231,11 +231,22 @@ TEST(WindowsTray, ANotificationIsABalloonOfTheIcon)
     // From another thread, as the engine and the watcher send theirs.
     std::thread([&] { notifier->show("Quor oturumu bitti", "Engeller kaldırıldı. Tebrikler!"); }).join();
     EXPECT_TRUE(pump_until([] { return visible_balloon() != nullptr; }, 15s));
+}
 
-    // Once the tray is gone a notification has nowhere to go and is dropped.
-    tray->reset();
-    notifier->show("title", "body");
-    test::pump_for(100ms);
+// The engine and the watcher start before the tray: what they tell in the
+// first moments waits for the icon.
+TEST(WindowsTray, ANotificationWaitsForTheIcon)
+{
+    // An earlier balloon goes with its icon.
+    ASSERT_TRUE(pump_until([] { return visible_balloon() == nullptr; }, 15s));
+    auto notifier = make_desktop_notifier();
+    notifier->show("Quor oturumu bitti", "Engeller kaldırıldı. Tebrikler!");
+    test::pump_for(200ms);
+    EXPECT_EQ(visible_balloon(), nullptr);
+    Heard heard;
+    auto tray = create_tray(config_into(heard));
+    ASSERT_TRUE(tray) << tray.error();
+    EXPECT_TRUE(pump_until([] { return visible_balloon() != nullptr; }, 15s));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/windows/win_spawn.h"
 #include "platform/windows/win_text.h"
 #include "support/windows_pump.h"
+#include "util/json.h"
 #include "webview/single_instance.h"
 #include "webview/windows/desktop/instance_helper.h"
 #include "webview/windows/single_instance_window.h"
@@ -36,9 +37,9 @@ std::string unique_name(std::string_view what)
 
 class Helper {
 public:
-    explicit Helper(const std::vector<std::string>& args)
+    explicit Helper(const std::vector<std::string>& args, const std::string& mode = "--acquire")
     {
-        std::vector<std::string> all{"--acquire"};
+        std::vector<std::string> all{mode};
         all.insert(all.end(), args.begin(), args.end());
         std::wstring line = win::command_line(this_program(), all);
         STARTUPINFOW startup{};
@@ -140,6 +141,55 @@ TEST(SingleInstance, TheNameIsFreeAgainOnceTheInstanceIsGone)
     EXPECT_EQ(received.calls, 0);
 }
 
+// The instance takes a message up to the limit; a longer one is never sent,
+// and the second start ends as refused instead of as handed over. The
+// instance goes on taking hand-overs.
+TEST(SingleInstance, AHandOverPastTheLimitIsRefusedAndTheInstanceGoesOn)
+{
+    std::string name = unique_name("limit");
+    Received received;
+    auto [outcome, guard] = acquire_recording(name, received);
+    ASSERT_EQ(outcome, SingleInstance::Outcome::primary);
+
+    const std::string cwd = "C:\\";
+    const std::size_t framing = dump_compact(OrderedJson{{"args", std::vector<std::string>{""}}, {"cwd", cwd}}).size();
+    const std::size_t at_limit = kMaxHandOverBytes - framing;
+    // clang-format off
+    const std::pair<std::size_t, int> cases[] = {
+        {at_limit,     test::kHandedOver},
+        {at_limit + 1, test::kRefused},
+    };
+    // clang-format on
+    for (const auto& [length, code] : cases) {
+        const int calls_before = received.calls;
+        Helper second({name, cwd, std::to_string(length)}, "--acquire-filled");
+        EXPECT_EQ(second.exit_code(), code) << length;
+        const int calls = code == test::kHandedOver ? calls_before + 1 : calls_before;
+        EXPECT_TRUE(test::pump_until([&] { return received.calls == calls; })) << length;
+        if (code == test::kHandedOver && received.calls == calls) {
+            ASSERT_EQ(received.args.size(), 1u);
+            EXPECT_EQ(received.args[0].size(), length);
+        }
+    }
+
+    Helper next({name, "C:\\next", "vornelix.exe"});
+    EXPECT_EQ(next.exit_code(), test::kHandedOver);
+    ASSERT_TRUE(test::pump_until([&] { return received.calls == 2; }));
+    EXPECT_EQ(received.cwd, "C:\\next");
+}
+
+// An instance holds the name but never makes its window (hung before it,
+// or not ours): a start must not run beside it unguarded.
+TEST(SingleInstance, ANameHeldWithoutAWindowRefusesTheStart)
+{
+    std::string name = unique_name("no-window");
+    HANDLE held = CreateMutexW(nullptr, FALSE, (L"Local\\" + utf16_from_utf8(name)).c_str());
+    ASSERT_NE(held, nullptr);
+    Helper second({name, "C:\\", "vornelix.exe"});
+    EXPECT_EQ(second.exit_code(), test::kRefused);
+    CloseHandle(held);
+}
+
 TEST(SingleInstance, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
 {
     for (int round = 0; round < 3; ++round) {
@@ -164,15 +214,51 @@ TEST(SingleInstance, AMessageNotOfOursIsIgnoredAndBrokenDataReadsAsEmpty)
 
     std::string text = R"({"args":["x"],"cwd":"C:\\"})";
     COPYDATASTRUCT foreign{0x1234, static_cast<DWORD>(text.size()), text.data()};
-    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&foreign));
+    // The answer tells a second start whether its hand-over was taken.
+    EXPECT_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&foreign)), FALSE);
     EXPECT_EQ(received.calls, 0);
 
     std::string broken = R"({"args":["x"],"cwd":)";
     COPYDATASTRUCT ours{kHandOverTag, static_cast<DWORD>(broken.size()), broken.data()};
-    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&ours));
+    EXPECT_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&ours)), TRUE);
     EXPECT_EQ(received.calls, 1); // still a second start: the window comes forward
     EXPECT_TRUE(received.args.empty());
     EXPECT_TRUE(received.cwd.empty());
+}
+
+// The installer's quit request gets the quit handler's answer as the
+// numbers the installer reads; before a handler is set (or when the program
+// is not ready) the answer is that of a window that does not know the
+// message, which the installer treats as an older version.
+TEST(SingleInstance, AQuitRequestGetsTheQuitHandlersAnswer)
+{
+    std::string name = unique_name("quit");
+    Received received;
+    auto [outcome, guard] = acquire_recording(name, received);
+    ASSERT_NE(guard, nullptr);
+    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kSingleInstanceWindowClass, utf16_from_utf8(name).c_str());
+    ASSERT_NE(window, nullptr);
+    const UINT request = RegisterWindowMessageW(kQuitRequestName);
+    EXPECT_EQ(SendMessageW(window, request, 0, 0), 0);
+
+    using Answer = SingleInstance::QuitAnswer;
+    // clang-format off
+    const std::pair<Answer, LRESULT> cases[] = {
+        {Answer::quitting,  kQuitAnswerQuitting},
+        {Answer::refused,   kQuitAnswerRefused},
+        {Answer::not_ready, 0},
+    };
+    // clang-format on
+    for (const auto& [answer, sent] : cases) {
+        int asked = 0;
+        guard->answer_quit_requests([&asked, answer] {
+            ++asked;
+            return answer;
+        });
+        EXPECT_EQ(SendMessageW(window, request, 0, 0), sent);
+        EXPECT_EQ(asked, 1);
+    }
+    EXPECT_EQ(received.calls, 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "webview/notification.h"
 #include "webview/windows/tray_balloon.h"
 
@@ -44,12 +47,38 @@ TEST(TrayBalloon, TitleAndBodyAreCutToTheShellsFieldsWithoutSplittingACharacter)
     }
 }
 
-TEST(TrayBalloon, WithoutATrayIconANotificationIsDropped)
+// Balloons wait in the process for the icon's window, the newest few; the
+// message that wakes the window carries nothing.
+TEST(TrayBalloon, WithoutATrayIconNotificationsWaitTheNewestFirst)
 {
     set_balloon_window(nullptr);
-    make_desktop_notifier()->show("title", "body"); // nothing to show it on; no failure
+    auto notifier = make_desktop_notifier();
+    for (std::size_t i = 0; i < kWaitingBalloons + 2; ++i)
+        notifier->show("title " + std::to_string(i), "body");
     MSG message;
     EXPECT_FALSE(PeekMessageW(&message, nullptr, kShowBalloonMessage, kShowBalloonMessage, PM_NOREMOVE));
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(take_waiting_balloons(window).empty()) << "taken only where balloons go";
+    set_balloon_window(window);
+    ASSERT_TRUE(PeekMessageW(&message, window, kShowBalloonMessage, kShowBalloonMessage, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, 0);
+    std::vector<std::string> titles;
+    for (const Balloon& balloon : take_waiting_balloons(window))
+        titles.push_back(balloon.title);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"title 2", "title 3", "title 4", "title 5", "title 6", "title 7", "title 8",
+                                        "title 9"}));
+    EXPECT_TRUE(take_waiting_balloons(window).empty());
+
+    // With a window, each one wakes it.
+    notifier->show("now", "body");
+    EXPECT_TRUE(PeekMessageW(&message, window, kShowBalloonMessage, kShowBalloonMessage, PM_REMOVE));
+    EXPECT_EQ(take_waiting_balloons(window), (std::vector<Balloon>{{"now", "body"}}));
+    set_balloon_window(nullptr);
+    DestroyWindow(window);
 }
 
 } // namespace

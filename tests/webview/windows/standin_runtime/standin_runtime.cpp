@@ -131,6 +131,12 @@ constexpr ICoreWebView2NavigationCompletedEventArgsVtbl kCompletedVtbl{
     },
 };
 
+constexpr ICoreWebView2ContentLoadingEventArgsVtbl kLoadingVtbl{
+    .QueryInterface = no_query,
+    .AddRef = no_count,
+    .Release = no_count,
+};
+
 struct NewWindowArgs {
     ICoreWebView2NewWindowRequestedEventArgs face;
     std::wstring uri;
@@ -321,6 +327,7 @@ struct WebView {
     int index;
     SettingsObject settings{{&kSettingsVtbl}, index};
     Handlers<ICoreWebView2NavigationStartingEventHandler> starting;
+    Handlers<ICoreWebView2ContentLoadingEventHandler> loading;
     Handlers<ICoreWebView2NavigationCompletedEventHandler> completed;
     Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window;
     Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages;
@@ -387,16 +394,22 @@ void log_script(int index, const std::wstring& script)
 
 void post_message(WebView& view, const std::wstring& source, const std::wstring& text);
 
-// A navigation as the runtime runs it: asked, then the document fetched
-// through the host's filters.
-bool navigate(WebView& view, const std::wstring& uri, bool user)
+// A navigation as the runtime runs it: asked (false when the host cancels
+// it), then the document fetched through the host's filters, committed
+// and completed.
+bool start_navigation(WebView& view, const std::wstring& uri, bool user)
 {
     StartingArgs starting{{&kStartingVtbl}, uri, user};
     view.starting.fire(&view.face, &starting.face);
-    if (starting.cancel)
-        return false;
+    return !starting.cancel;
+}
+
+void finish_navigation(WebView& view, const std::wstring& uri)
+{
     Response document = request(view, uri);
     state.views[view.index].source = uri;
+    ICoreWebView2ContentLoadingEventArgs loading{&kLoadingVtbl};
+    view.loading.fire(&view.face, &loading);
     CompletedArgs completed{{&kCompletedVtbl}, !document.intercepted || document.status == 200};
     view.completed.fire(&view.face, &completed.face);
     static const std::wstring page_messages = environment_text(L"VX_STANDIN_PAGE_MESSAGE");
@@ -405,6 +418,13 @@ bool navigate(WebView& view, const std::wstring& uri, bool user)
         later([&view, uri, message = page_messages.substr(at, end - at)] { post_message(view, uri, message); });
         at = end + 1;
     }
+}
+
+bool navigate(WebView& view, const std::wstring& uri, bool user)
+{
+    if (!start_navigation(view, uri, user))
+        return false;
+    finish_navigation(view, uri);
     return true;
 }
 
@@ -434,6 +454,8 @@ constexpr ICoreWebView2Vtbl kWebViewVtbl{
     },
     .add_NavigationStarting = [](ICoreWebView2* self, ICoreWebView2NavigationStartingEventHandler* handler,
                                  EventRegistrationToken* token) { return of(self)->starting.add(handler, token); },
+    .add_ContentLoading = [](ICoreWebView2* self, ICoreWebView2ContentLoadingEventHandler* handler,
+                             EventRegistrationToken* token) { return of(self)->loading.add(handler, token); },
     .add_NavigationCompleted = [](ICoreWebView2* self, ICoreWebView2NavigationCompletedEventHandler* handler,
                                   EventRegistrationToken* token) { return of(self)->completed.add(handler, token); },
     .add_ProcessFailed = [](ICoreWebView2* self, ICoreWebView2ProcessFailedEventHandler* handler,
@@ -667,6 +689,18 @@ __declspec(dllexport) bool vx_standin_navigate_from_page(int index, const wchar_
 {
     WebView* view = view_at(index);
     return view && navigate(*view, uri, user);
+}
+
+__declspec(dllexport) bool vx_standin_start_navigation(int index, const wchar_t* uri)
+{
+    WebView* view = view_at(index);
+    return view && start_navigation(*view, uri, false);
+}
+
+__declspec(dllexport) void vx_standin_finish_navigation(int index, const wchar_t* uri)
+{
+    if (WebView* view = view_at(index))
+        finish_navigation(*view, uri);
 }
 
 __declspec(dllexport) bool vx_standin_open_window(int index, const wchar_t* uri, bool user)

@@ -75,6 +75,11 @@ using VxStandinRequest = void(__cdecl*)(int index, const wchar_t* uri, vx::stand
 // The page of view `index` navigates itself to `uri` (a link, a script);
 // true when the host let it.
 using VxStandinNavigateFromPage = bool(__cdecl*)(int index, const wchar_t* uri, bool user);
+// The two halves of such a navigation, with the old page still there in
+// between: asked (true when the host let it), then committed and
+// completed.
+using VxStandinStartNavigation = bool(__cdecl*)(int index, const wchar_t* uri);
+using VxStandinFinishNavigation = void(__cdecl*)(int index, const wchar_t* uri);
 // The page of view `index` opens `uri` in a new window; true when the host
 // handled it (no window of the runtime's own).
 using VxStandinOpenWindow = bool(__cdecl*)(int index, const wchar_t* uri, bool user);

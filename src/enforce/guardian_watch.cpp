@@ -1,10 +1,9 @@
-#include "enforce/guardian.h"
+#include "enforce/guardian_watch.h"
 
-#include <fstream>
-
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
 #include "core/session_marker.h"
 #include "platform/executable_name.h"
+#include "platform/file_io.h"
 #include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
@@ -21,10 +20,7 @@ void run_guardian(const std::string& data_dir_text, ProcessControl& processes, c
     if (!lock)
         return;
     const auto pid_file = guardian_pid_path(data_dir);
-    {
-        std::ofstream out(pid_file, std::ios::binary | std::ios::trunc);
-        out << processes.current_pid();
-    }
+    (void)write_whole_file(pid_file, std::to_string(processes.current_pid()));
 
     std::uint64_t last_restart = 0;
     for (;;) {

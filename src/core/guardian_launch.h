@@ -1,7 +1,7 @@
 #pragma once
-// The guardian of a strict session: a copy of the program, started in its
-// guardian mode, that starts the program again when it is ended from
-// outside. One guardian per data folder: it holds the lock file
+// Launching the guardian of a strict session: a copy of the program,
+// started in its guardian mode (enforce/guardian_watch.h), that starts the
+// program again when it is ended from outside. One guardian per data folder: it holds the lock file
 // "guardian.lock" there while it runs, and announces its id in
 // "guardian.pid".
 

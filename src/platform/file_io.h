@@ -1,5 +1,9 @@
 #pragma once
-// Whole-file reads and the atomic write every JSON file of the program uses.
+// The program's own files: whole-file reads, the atomic write every JSON
+// file uses, whole-file writes and private folders. Every file the program
+// opens goes through here or platform/private_files.h, whose Windows sides
+// name files by their UTF-16 paths only: a narrow path there is read in the
+// ANSI code page, which can't hold most user names.
 
 #include <expected>
 #include <filesystem>
@@ -44,6 +48,17 @@ std::optional<std::string> read_whole_file(const fs::path& path, std::size_t max
 // failure `target` keeps its previous content; the error is a short
 // description for logs.
 std::expected<void, std::string> write_file_atomic(const fs::path& target, std::string_view text);
+
+// Creates or truncates `target` and writes `bytes` to it, not atomically;
+// the parent folder must exist. The error is a short description for logs.
+std::expected<void, std::string> write_whole_file(const fs::path& target, std::string_view bytes);
+
+// Adds `bytes` at the end of `target`, creating it when missing.
+std::expected<void, std::string> append_to_file(const fs::path& target, std::string_view bytes);
+
+// True when both regular files hold the same bytes; read in pieces, for
+// files as large as the program itself.
+bool same_file_content(const fs::path& a, const fs::path& b);
 
 // Moves an unreadable file of ours out of the way as "<name>.broken"
 // (replacing an older one), so that defaults written over it lose nothing.

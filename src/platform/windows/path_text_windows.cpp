@@ -6,7 +6,6 @@ namespace vx {
 
 std::string path_text(const std::filesystem::path& path)
 {
-#ifdef _WIN32
     const std::wstring& wide = path.native();
     std::string out;
     out.reserve(wide.size());
@@ -21,23 +20,15 @@ std::string path_text(const std::filesystem::path& path)
         append_utf8(out, c);
     }
     return out;
-#else
-    return sanitize_utf8(path.native());
-#endif
 }
 
 std::string exact_path_text(const std::filesystem::path& path)
 {
-#ifdef _WIN32
     return path_text(path);
-#else
-    return path.native();
-#endif
 }
 
 std::filesystem::path path_from_text(std::string_view text)
 {
-#ifdef _WIN32
     // A narrow string would be read in the C library's code page, which
     // can't hold most names and throws on them.
     std::wstring wide;
@@ -52,18 +43,16 @@ std::filesystem::path path_from_text(std::string_view text)
         }
     }
     return std::filesystem::path(wide);
-#else
-    return std::filesystem::path(std::string(text));
-#endif
 }
 
 bool same_path_text(std::string_view a, std::string_view b)
 {
-#ifdef _WIN32
     return ascii_iequals(a, b);
-#else
-    return a == b;
-#endif
+}
+
+std::string_view path_separators()
+{
+    return "/\\";
 }
 
 } // namespace vx

@@ -1,11 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/entry.h"
-
-#ifdef _WIN32
-
 #include "platform/windows/command_line.h"
+#include "shell/entry.h"
 
 // The arguments as UTF-8, from the wide command line (main's own are in
 // the system's code page).
@@ -18,12 +15,3 @@ int main()
     argv.push_back(nullptr);
     return vx::run(static_cast<int>(args.size()), argv.data());
 }
-
-#else
-
-int main(int argc, char** argv)
-{
-    return vx::run(argc, argv);
-}
-
-#endif

@@ -11,8 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "platform/file_io.h"
+#include "platform/path_text.h"
 #include "support/fakes.h"
-#include "util/file_io.h"
 
 namespace vx {
 namespace {
@@ -74,6 +75,38 @@ TEST(AtomicWrite, AFailedRenameLeavesNoTemporaryFile)
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("rename"), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(json_tmp_path(target)));
+}
+
+// Every function names its files by the path's own characters: a folder
+// whose name is not ASCII (a user's profile on Windows) is reached as
+// itself.
+TEST(FileIo, EveryFunctionReachesAFolderNamedInTurkish)
+{
+    TempDir dir;
+    const auto folder = dir.path() / path_from_text("Şükrü Gökhan");
+    ASSERT_TRUE(create_private_folder(folder / "veri"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "veri"));
+
+    const auto whole = folder / "veri" / "dosya.txt";
+    ASSERT_TRUE(write_whole_file(whole, "uzun bir metin"));
+    ASSERT_TRUE(write_whole_file(whole, "kısa"));
+    EXPECT_EQ(read_regular_file_capped(whole, 100), "kısa");
+    ASSERT_TRUE(append_to_file(whole, " + ek"));
+    ASSERT_TRUE(append_to_file(folder / "yeni.txt", "ilk"));
+    EXPECT_EQ(read_whole_file(whole), "kısa + ek");
+    EXPECT_EQ(read_whole_file(folder / "yeni.txt"), "ilk");
+    ASSERT_TRUE(write_whole_file(folder / "kopya.txt", "kısa + ek"));
+    EXPECT_TRUE(same_file_content(whole, folder / "kopya.txt"));
+    EXPECT_FALSE(same_file_content(whole, folder / "yeni.txt"));
+
+    const auto settings = folder / "ayarlar.json";
+    ASSERT_TRUE(write_file_atomic(settings, "{}"));
+    EXPECT_EQ(read_whole_file(settings), "{}");
+    EXPECT_EQ(json_tmp_path(settings), folder / "ayarlar.json.tmp");
+    EXPECT_TRUE(keep_aside_as_broken(settings));
+    EXPECT_EQ(read_whole_file(folder / "ayarlar.json.broken"), "{}");
+
+    EXPECT_FALSE(write_whole_file(folder / "yok" / "dosya.txt", "x")) << "a missing folder is not made";
 }
 
 TEST(KeepAside, LoadsMissingAsFallbackAndKeepsBrokenFiles)

@@ -1,13 +1,10 @@
-#include "core/guardian.h"
+#include "core/guardian_launch.h"
 
-#include <array>
-#include <fstream>
-
+#include "platform/file_io.h"
 #include "platform/path_text.h"
 #include "platform/process_control.h"
 #include "util/clock.h"
 #include "util/decimal.h"
-#include "util/file_io.h"
 #include "util/unicode.h"
 
 namespace vx {
@@ -63,36 +60,11 @@ bool guardian_running(ProcessControl& processes, const std::filesystem::path& da
     return pid && processes.process_alive(*pid, kGuardianImageName);
 }
 
-namespace {
-
-bool same_content(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code ec_a, ec_b;
-    auto size_a = std::filesystem::file_size(a, ec_a);
-    auto size_b = std::filesystem::file_size(b, ec_b);
-    if (ec_a || ec_b || size_a != size_b)
-        return false;
-    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
-    if (!in_a || !in_b)
-        return false;
-    std::array<char, 65536> buf_a, buf_b;
-    while (in_a && in_b) {
-        in_a.read(buf_a.data(), buf_a.size());
-        in_b.read(buf_b.data(), buf_b.size());
-        auto n = in_a.gcount();
-        if (n != in_b.gcount() || !std::equal(buf_a.begin(), buf_a.begin() + n, buf_b.begin()))
-            return false;
-    }
-    return in_a.eof() && in_b.eof();
-}
-
-} // namespace
-
 bool refresh_guardian_copy(const std::filesystem::path& exe, const std::filesystem::path& copy)
 {
     std::error_code ec;
     std::filesystem::create_directories(copy.parent_path(), ec);
-    if (!same_content(exe, copy)) {
+    if (!same_file_content(exe, copy)) {
         // A new file renamed over the old one: the old copy may be running,
         // and a half-written copy must never be started.
         auto temp = copy;

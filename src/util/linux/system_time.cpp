@@ -1,0 +1,12 @@
+#include "util/system_time.h"
+
+namespace vx {
+
+std::tm local_calendar_time(std::time_t seconds)
+{
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    return tm;
+}
+
+} // namespace vx
