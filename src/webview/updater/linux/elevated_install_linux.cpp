@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/descriptor_io.h"
 #include "platform/linux/spawn.h"
 #include "platform/path_text.h"
 #include "webview/updater/sha256.h"
@@ -49,19 +50,6 @@ struct StagingFolder {
     }
 };
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Copies the open file into `to` while hashing what was written: the
 // exit code when it fails, else the hex digest.
 std::expected<std::string, int> copy_and_hash(int from, int to, std::size_t max_bytes)
@@ -81,7 +69,7 @@ std::expected<std::string, int> copy_and_hash(int from, int to, std::size_t max_
         if (total > max_bytes)
             return std::unexpected(kInstallPackageBadRequest);
         const std::string_view chunk(buffer, static_cast<std::size_t>(n));
-        if (!write_all(to, chunk))
+        if (!posix::write_all(to, chunk))
             return std::unexpected(kInstallPackageNotStaged);
         hash.add(chunk);
     }

@@ -146,6 +146,19 @@ bool quit_from_tray(DWORD pid)
     return true;
 }
 
+// Quits `program` from its tray and waits for its clean end.
+testing::AssertionResult quits_from_tray(const Started& program)
+{
+    if (!quit_from_tray(program.pid()))
+        return testing::AssertionFailure() << "the tray's menu did not open";
+    auto code = program.wait(30s);
+    if (!code)
+        return testing::AssertionFailure() << "the program was still running 30 s after the quit";
+    if (*code != 0)
+        return testing::AssertionFailure() << "the program ended with code " << *code;
+    return testing::AssertionSuccess();
+}
+
 // The program's data folders, made afresh under the build folder (in the
 // sub-folder `profile` when one is named), and what its page posts; the
 // stand-in logs the scripts run and the program marks each get_state
@@ -209,10 +222,7 @@ TEST(ProgramWindow, ShowsItsWindowAndTrayAnswersThePageAndQuitsFromTheTray)
         EXPECT_TRUE(PostMessageW(tasks, WM_APP + 1, 0x41, value));
     EXPECT_FALSE(program.wait(2s)) << "the program ended on a foreign message";
 
-    ASSERT_TRUE(quit_from_tray(program.pid()));
-    auto code = program.wait(30s);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(quits_from_tray(program));
     EXPECT_THAT(test::read_text(folders.data / "session.json"), testing::HasSubstr(R"("cleanExit":true)"));
 }
 
@@ -243,10 +253,7 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTray
                  MAKELPARAM(WM_LBUTTONUP, 0));
     EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
 
-    ASSERT_TRUE(quit_from_tray(program.pid()));
-    auto code = program.wait(30s);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(quits_from_tray(program));
 }
 
 // The process that "guardian.pid" in `data` names, ended; false when there
@@ -392,10 +399,7 @@ TEST(ProgramWindow, BeforeTheShellTakesTheIconClosingHidesTheWindowAndTheTrayBri
     PostMessageW(tray, kTrayCallbackMessage, kTrayIconId, MAKELPARAM(WM_LBUTTONUP, 0));
     EXPECT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10s));
 
-    ASSERT_TRUE(quit_from_tray(program.pid()));
-    auto code = program.wait(30s);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(quits_from_tray(program));
 }
 
 // A notification of the first moments, before the shell takes the icon:
@@ -426,10 +430,7 @@ TEST(ProgramWindow, ANotificationWaitsForTheIcon)
     announce_taskbar(tray);
     EXPECT_TRUE(wait_for(balloon_shown, 10s));
 
-    ASSERT_TRUE(quit_from_tray(program.pid()));
-    auto code = program.wait(30s);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(quits_from_tray(program));
 }
 
 // Any process on the desktop can find the tray's window by its class and
@@ -450,10 +451,7 @@ TEST(ProgramWindow, AMessagePostedFromOutsideOnlyWakesTheTray)
         << "the tray's window no longer answers";
     EXPECT_FALSE(balloon_shown());
 
-    ASSERT_TRUE(quit_from_tray(program.pid()));
-    auto code = program.wait(30s);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(quits_from_tray(program));
 }
 
 // Last: the strict session's guardian outlives the test.
