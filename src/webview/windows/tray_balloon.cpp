@@ -57,6 +57,18 @@ public:
     }
 };
 
+// Puts balloons taken out of the queue back before the ones asked for
+// since, without waking the window: they wait for the icon.
+template <class Iterator>
+void put_back(Iterator first, Iterator last)
+{
+    BalloonIcon& icon = balloon_icon();
+    std::scoped_lock hold(icon.lock);
+    icon.waiting.insert(icon.waiting.begin(), first, last);
+    while (icon.waiting.size() > kWaitingBalloons)
+        icon.waiting.pop_front();
+}
+
 } // namespace
 
 std::wstring cut_to_units(std::wstring text, std::size_t units)
@@ -104,9 +116,15 @@ std::vector<Balloon> take_waiting_balloons(HWND window)
 
 void show_waiting_balloons(HWND window, UINT icon_id)
 {
-    for (const Balloon& balloon : take_waiting_balloons(window)) {
-        NOTIFYICONDATAW data = balloon_data(window, icon_id, balloon.title, balloon.body);
-        Shell_NotifyIconW(NIM_MODIFY, &data);
+    std::vector<Balloon> balloons = take_waiting_balloons(window);
+    for (auto balloon = balloons.begin(); balloon != balloons.end(); ++balloon) {
+        NOTIFYICONDATAW data = balloon_data(window, icon_id, balloon->title, balloon->body);
+        if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+            // The shell has lost the icon (it is restarting): this balloon
+            // and the ones after it wait for the icon to be added again.
+            put_back(std::make_move_iterator(balloon), std::make_move_iterator(balloons.end()));
+            return;
+        }
     }
 }
 

@@ -249,5 +249,28 @@ TEST(WindowsTray, ANotificationWaitsForTheIcon)
     EXPECT_TRUE(pump_until([] { return visible_balloon() != nullptr; }, 15s));
 }
 
+// A restarted shell has lost the icon until it says "TaskbarCreated": a
+// balloon it refuses meanwhile waits for the icon to be added again.
+TEST(WindowsTray, ABalloonTheShellRefusesWaitsForTheIconToComeBack)
+{
+    ASSERT_TRUE(pump_until([] { return visible_balloon() == nullptr; }, 15s));
+    Heard heard;
+    auto tray = create_tray(config_into(heard));
+    ASSERT_TRUE(tray) << tray.error();
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = tray_window();
+    data.uID = kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+
+    auto notifier = make_desktop_notifier();
+    notifier->show("Quor oturumu bitti", "Engeller kaldırıldı. Tebrikler!");
+    test::pump_for(500ms);
+    EXPECT_EQ(visible_balloon(), nullptr);
+
+    PostMessageW(tray_window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(pump_until([] { return visible_balloon() != nullptr; }, 15s));
+}
+
 } // namespace
 } // namespace vx
