@@ -85,8 +85,9 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
 }
 
 // What became of a hand-over. No instance listens on a leftover socket of
-// an ended run (or where there is no socket at all); one that listens but
-// did not take the message runs all the same.
+// an ended run (the connection is refused) or where there is no socket at
+// all; one that listens but did not take the message, or could not take
+// the connection yet (its queue of connections is full), runs all the same.
 enum class HandOver { made, nobody_listens, refused };
 
 HandOver hand_over(const std::filesystem::path& path, const std::vector<std::string>& args, const std::string& cwd)
@@ -94,11 +95,16 @@ HandOver hand_over(const std::filesystem::path& path, const std::vector<std::str
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_timeout(client, 5);
     GSocketAddress* address = g_unix_socket_address_new(path.c_str());
-    GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+    GError* error = nullptr;
+    GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, &error);
     g_object_unref(address);
     g_object_unref(client);
-    if (!connection)
-        return HandOver::nobody_listens;
+    if (!connection) {
+        const bool nobody = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)
+            || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
+        g_clear_error(&error);
+        return nobody ? HandOver::nobody_listens : HandOver::refused;
+    }
     OrderedJson message = {{"args", args}, {"cwd", cwd}};
     std::string text = dump_compact(message);
     HandOver outcome = HandOver::refused;

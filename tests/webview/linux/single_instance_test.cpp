@@ -1,8 +1,15 @@
 #include "webview/single_instance.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
@@ -217,6 +224,46 @@ TEST(SingleInstance, AHandOverCutOffEndsTheSecondStart)
 
     g_socket_service_stop(service);
     g_object_unref(service);
+}
+
+// An instance whose queue of connections is full (its loop is busy) runs
+// all the same: the connection it can't take yet is no sign of a leftover.
+TEST(SingleInstance, AnInstanceTooBusyToTakeTheConnectionKeepsItsSocket)
+{
+    TempDir dir;
+    auto socket = dir / "app.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.native().size(), sizeof address.sun_path);
+    std::copy(socket.native().begin(), socket.native().end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Connections that are never taken, until the queue is full.
+    std::vector<int> waiting;
+    for (int i = 0; i < 16; ++i) {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            ::close(client);
+            break;
+        }
+        waiting.push_back(client);
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(socket.c_str(), &before), 0);
+
+    auto [outcome, guard] = start_beside(socket, {"vornelix"});
+    EXPECT_EQ(outcome, SingleInstance::Outcome::refused);
+    EXPECT_FALSE(guard);
+    struct stat after{};
+    ASSERT_EQ(::stat(socket.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the running instance's socket was replaced";
+
+    for (int client : waiting)
+        ::close(client);
+    ::close(listener);
 }
 
 } // namespace
