@@ -18,7 +18,7 @@ int run_hosts_apply(const std::filesystem::path& request)
 
 int run_hosts_apply(const std::filesystem::path& request, const std::filesystem::path& hosts_file)
 {
-    auto request_text = read_regular_file(request);
+    auto request_text = read_regular_file(request, kMaxHostsRequestBytes);
     if (!request_text)
         return kHostsApplyBadRequest;
     auto req = parse_hosts_request(*request_text);

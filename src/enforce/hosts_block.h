@@ -2,6 +2,7 @@
 // The hosts-file block as the elevated copy of the program writes it
 // (`--hosts-apply FILE`), and the scan of an existing block at start.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace vx {
 inline constexpr int kHostsApplyDone = 0;
 inline constexpr int kHostsApplyBadRequest = 3;
 inline constexpr int kHostsApplyNotWritten = 4;
+
+// The largest request the elevated side reads: far more than any block
+// list's domains, and never what a swapped file would make it hold.
+inline constexpr std::size_t kMaxHostsRequestBytes = std::size_t(16) << 20;
 
 // The system's hosts file.
 std::filesystem::path hosts_file_path();

@@ -2,6 +2,7 @@
 // File operations with care for who else can reach the file: private
 // request files in the temporary folder, and system files replaced whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -25,9 +26,9 @@ std::expected<std::filesystem::path, std::string> write_private_temp_file(std::s
 // Removes a file that write_private_temp_file made, and its folder.
 void remove_private_temp_file(const std::filesystem::path& file);
 
-// The whole content of a regular file, not following a link at the path;
-// none for anything else or on a read error.
-std::optional<std::string> read_regular_file(const std::filesystem::path& path);
+// The whole content of a regular file of at most `max_bytes`, not following
+// a link at the path; none for anything else or on a read error.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 enum class ReadState { ok, missing, unreadable };
 struct FileRead {

@@ -143,6 +143,12 @@ TEST_F(HostsApplyTest, BadRequestsGiveThreeAndLeaveTheFile)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(run_hosts_apply(fifo, hosts), kHostsApplyBadRequest);
     EXPECT_EQ(run_hosts_apply(dir.path(), hosts), kHostsApplyBadRequest);
+    // Nor more than a request can hold: a file swapped for a huge sparse
+    // one is refused before a byte of it is read.
+    auto huge = dir / "huge.json";
+    write_text(huge, hosts_request_text({"a.com"}));
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 40);
+    EXPECT_EQ(run_hosts_apply(huge, hosts), kHostsApplyBadRequest);
 
     EXPECT_EQ(read_text(hosts), kUserLines);
 }

@@ -116,8 +116,8 @@ TEST(PrivateTempFile, EachIsAloneInANewFolderThatGoesWithIt)
     EXPECT_EQ(first->filename(), "vornelix_0.4.0_amd64.deb");
     EXPECT_EQ(first->parent_path().parent_path(), dir.path());
     EXPECT_NE(first->parent_path(), second->parent_path());
-    EXPECT_EQ(read_regular_file(*first), "package");
-    EXPECT_EQ(read_regular_file(*second), "other");
+    EXPECT_EQ(read_regular_file(*first, 64), "package");
+    EXPECT_EQ(read_regular_file(*second, 64), "other");
 #ifndef _WIN32
     struct stat folder{};
     struct stat file{};

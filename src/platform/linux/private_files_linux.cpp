@@ -81,14 +81,15 @@ void remove_private_temp_file(const std::filesystem::path& file)
     ::rmdir(file.parent_path().c_str());
 }
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path)
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st{};
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && posix::read_all(fd, text) == posix::ReadEnd::whole;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) <= max_bytes
+        && posix::read_all(fd, text, max_bytes) == posix::ReadEnd::whole;
     ::close(fd);
     if (!ok)
         return std::nullopt;

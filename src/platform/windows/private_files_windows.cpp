@@ -107,7 +107,7 @@ void remove_private_temp_file(const std::filesystem::path& file)
     RemoveDirectoryW(file.parent_path().c_str());
 }
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path)
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
     // The link itself is opened, never what it points to, and refused below.
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -115,10 +115,11 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path)
     if (!file)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!win::is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    if (!win::is_regular_file(file.value, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+        || ((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > max_bytes)
         return std::nullopt;
     std::string text;
-    if (win::read_all(file.value, text) != win::ReadEnd::whole)
+    if (win::read_all(file.value, text, max_bytes) != win::ReadEnd::whole)
         return std::nullopt;
     return text;
 }

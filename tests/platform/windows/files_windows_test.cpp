@@ -28,7 +28,7 @@ TEST(WindowsPrivateFiles, RequestFilesAreNewEachTimeAndReadBackWhole)
         ASSERT_TRUE(path) << path.error();
         EXPECT_EQ(path_text(path->filename()), "quor-hosts.json");
         EXPECT_TRUE(path_text(path->parent_path().filename()).starts_with("vornelix-"));
-        EXPECT_EQ(read_regular_file(*path), R"({"domains":["example.com"]})");
+        EXPECT_EQ(read_regular_file(*path, 1024), R"({"domains":["example.com"]})");
         paths.insert(*path);
     }
     EXPECT_EQ(paths.size(), 3u);
@@ -42,9 +42,9 @@ TEST(WindowsPrivateFiles, ReadingTellsMissingFromUnreadableAndRefusesFolders)
 {
     TempDir dir;
     write_text(dir / "hosts", "127.0.0.1 localhost\r\n");
-    EXPECT_EQ(read_regular_file(dir / "hosts"), "127.0.0.1 localhost\r\n");
-    EXPECT_EQ(read_regular_file(dir.path()), std::nullopt);
-    EXPECT_EQ(read_regular_file(dir / "missing"), std::nullopt);
+    EXPECT_EQ(read_regular_file(dir / "hosts", 1024), "127.0.0.1 localhost\r\n");
+    EXPECT_EQ(read_regular_file(dir.path(), 1024), std::nullopt);
+    EXPECT_EQ(read_regular_file(dir / "missing", 1024), std::nullopt);
 
     FileRead ok = read_file_state(dir / "hosts");
     EXPECT_EQ(ok.state, ReadState::ok);
