@@ -54,13 +54,14 @@ HandOver hand_over(const std::wstring& key, const std::vector<std::string>& args
         AllowSetForegroundWindow(instance);
     COPYDATASTRUCT data{kHandOverTag, static_cast<DWORD>(text.size()), text.data()};
     DWORD_PTR answer = FALSE;
-    // A hung instance, or one that ended meanwhile, took nothing either.
     if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
                             kSendTimeoutMs, &answer)
-            == 0
-        || answer != TRUE)
-        return HandOver::refused;
-    return HandOver::made;
+        == 0) {
+        // An instance that ended meanwhile leaves the name to this start; a
+        // hung one runs all the same.
+        return IsWindow(window) ? HandOver::refused : HandOver::no_window;
+    }
+    return answer == TRUE ? HandOver::made : HandOver::refused;
 }
 
 } // namespace
