@@ -237,8 +237,8 @@ int App::run()
         }
     }
     impl_->backend->windows_made();
-    post_to_main([this] {
-        if (!impl_->setup)
+    post_to_main([this, alive = impl_->alive] {
+        if (!alive->load() || !impl_->setup)
             return;
         if (auto ready = impl_->setup(*this); !ready) {
             std::fprintf(stderr, "Failed to setup app: %s\n", ready.error().c_str());

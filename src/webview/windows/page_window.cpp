@@ -69,10 +69,12 @@ LRESULT on_message(WebViewWindow& record, UINT message, WPARAM wparam, LPARAM lp
     App::Impl& host = *record.host;
     switch (message) {
     case WM_CLOSE: {
+        // The handler may close the window itself, and its record with it.
+        const HWND window = record.window;
         WindowEvent event{WindowEventKind::close_requested};
         host.window_event(record, event);
-        if (!event.prevent_close)
-            DestroyWindow(record.window);
+        if (!event.prevent_close && IsWindow(window))
+            DestroyWindow(window);
         return 0;
     }
     case WM_ACTIVATE: {
