@@ -4,7 +4,10 @@
 
 #include <cctype>
 #include <chrono>
+#include <optional>
+#include <utility>
 
+#include "support/env_guard.h"
 #include "updater/download_events.h"
 #include "updater/large_allocations.h"
 #include "updater/updater_fixture.h"
@@ -520,6 +523,17 @@ TEST_F(UpdaterPlugin, TheProgramsOwnSettingsAreThisBuildsAndTheSystemsPackageToo
     EXPECT_EQ(elevated.staging_parent, "/tmp");
     EXPECT_EQ(s.installer.package_database, "/var/lib/dpkg");
     EXPECT_EQ(s.installer.running_executable, fs::read_symlink("/proc/self/exe"));
+
+    // The package waits in the user's temporary folder, which the
+    // administrator's step takes only as an absolute path.
+    for (const auto& [tmpdir, expected] :
+         {std::pair<std::optional<std::string>, fs::path>{"/var/tmp/mine", "/var/tmp/mine"},
+          {"relative/tmp", "/tmp"},
+          {"", "/tmp"},
+          {std::nullopt, "/tmp"}}) {
+        EnvGuard variable("TMPDIR", tmpdir);
+        EXPECT_EQ(updater::system_package_installer().temp_dir, expected) << tmpdir.value_or("(none)");
+    }
 }
 
 } // namespace

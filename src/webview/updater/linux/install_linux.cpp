@@ -51,8 +51,9 @@ PackageInstaller system_package_installer()
     PackageInstaller installer;
     std::error_code ec;
     installer.running_executable = fs::read_symlink("/proc/self/exe", ec);
+    // The administrator's step takes only an absolute path.
     const char* tmp = std::getenv("TMPDIR");
-    installer.temp_dir = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+    installer.temp_dir = tmp && fs::path(tmp).is_absolute() ? fs::path(tmp) : fs::path("/tmp");
     return installer;
 }
 
