@@ -125,10 +125,19 @@ std::expected<HttpsAnswer, std::string> https_exchange_on(const CurlLibrary& lib
     if (!curl)
         return std::unexpected(std::string("the HTTPS client could not be started"));
 
+    // A header the list can't take (no memory) ends the request: it is
+    // never sent without one.
+    auto add_header = [&](const std::string& line) {
+        curl_slist* longer = lib.slist_append(handle.headers, line.c_str());
+        if (longer)
+            handle.headers = longer;
+        return longer != nullptr;
+    };
     for (const auto& [name, value] : request.headers)
-        handle.headers = lib.slist_append(handle.headers, (name + ": " + value).c_str());
-    if (request.body)
-        handle.headers = lib.slist_append(handle.headers, "Expect:");
+        if (!add_header(name + ": " + value))
+            return std::unexpected(std::string("the request's headers could not be set"));
+    if (request.body && !add_header("Expect:"))
+        return std::unexpected(std::string("the request's headers could not be set"));
 
     Transfer t{lib, curl, request, observer, {}};
     Options options{lib, curl};
