@@ -6,6 +6,8 @@
 // build folder.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -256,19 +258,36 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTray
     EXPECT_TRUE(quits_from_tray(program));
 }
 
-// The process that "guardian.pid" in `data` names, ended; false when there
-// was none to end.
-bool end_guardian(const std::filesystem::path& data)
+// Ends every copy of the program and of its guardian in this prefix until
+// none is left: while a strict session runs, each starts the other again,
+// so one ended alone may be back a moment later. False when some still run
+// after a while.
+bool end_program_and_guardian()
 {
-    const std::string pid = test::read_text(data / "guardian.pid");
-    if (pid.empty())
-        return false;
-    HANDLE guardian = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid)));
-    if (!guardian)
-        return false;
-    const bool ended = TerminateProcess(guardian, 0) && WaitForSingleObject(guardian, 10'000) == WAIT_OBJECT_0;
-    CloseHandle(guardian);
-    return ended;
+    int quiet_passes = 0;
+    for (int pass = 0; pass < 50 && quiet_passes < 3; ++pass) {
+        int ended = 0;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return false;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+            const std::wstring_view name = entry.szExeFile;
+            if (name != L"vornelix.exe" && name != L"VornelixGuardian.exe")
+                continue;
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+                if (TerminateProcess(process, 99))
+                    WaitForSingleObject(process, 10'000);
+                CloseHandle(process);
+                ++ended;
+            }
+        }
+        CloseHandle(snapshot);
+        quiet_passes = ended == 0 ? quiet_passes + 1 : 0;
+        std::this_thread::sleep_for(300ms);
+    }
+    return quiet_passes >= 3;
 }
 
 TEST(ProgramWindow, UnderAProfileNamedInTurkishWritesEveryFileAndOpensTheExtensionFolder)
@@ -305,9 +324,8 @@ TEST(ProgramWindow, UnderAProfileNamedInTurkishWritesEveryFileAndOpensTheExtensi
                 << folder << "/" << file.path;
     }
 
-    // Both at once: while the session runs, each starts the other again.
     program.end();
-    EXPECT_TRUE(end_guardian(folders.data));
+    EXPECT_TRUE(end_program_and_guardian());
 }
 
 // A visible balloon: wine shows the tray's balloons as balloon tooltips of
