@@ -11,7 +11,10 @@
 ;
 ; A running program that refuses to quit (a strict focus session) stops the
 ; installer and the uninstaller before they change anything, with exit
-; code 2.
+; code 3 (NSIS's own 2 means a failure the script ended on). The
+; uninstaller's code reaches only a caller that runs it in place
+; (`uninstall.exe /S _?=<folder>`): otherwise it starts a copy of itself
+; and ends at once.
 ;
 ; makensis gets from the build: VERSION (x.y.z), PROGRAM (vornelix.exe),
 ; ICON (the program's icon file) and OUTFILE.
@@ -48,8 +51,9 @@ SetCompressor /SOLID lzma
 ; user's data folder under %APPDATA%.
 !define WEBVIEW_FOLDER "com.sarn.quintarello"
 ; The exit code of an installer or uninstaller that stopped because the
-; program refused to quit.
-!define EXIT_PROGRAM_REFUSED 2
+; program refused to quit: not 1 (cancelled) nor 2 (a failure, such as a
+; file that could not be written), so that the caller tells them apart.
+!define EXIT_PROGRAM_REFUSED 3
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"

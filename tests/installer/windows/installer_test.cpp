@@ -596,10 +596,10 @@ TEST_F(Installer, AProgramInAStrictFocusSessionIsNeitherClosedNorReplacedNorRemo
         EXPECT_TRUE(fs::exists(shortcut()));
         EXPECT_TRUE(fs::exists(cache)) << "the web view's folder was removed under the running program";
     };
-    EXPECT_EQ(run(installer_, L"/S"), 2u);
+    EXPECT_EQ(run(installer_, L"/S"), 3u);
     unchanged();
     // The uninstaller in its own folder (as its copy runs), to see its code.
-    EXPECT_EQ(run(install_dir() / "uninstall.exe", L"/S _?=" + install_dir().wstring()), 2u);
+    EXPECT_EQ(run(install_dir() / "uninstall.exe", L"/S _?=" + install_dir().wstring()), 3u);
     unchanged();
 
     // Shown, its message is in the system's language: Turkish where the
@@ -623,7 +623,7 @@ TEST_F(Installer, AProgramInAStrictFocusSessionIsNeitherClosedNorReplacedNorRemo
     DWORD code = 0;
     EXPECT_EQ(WaitForSingleObject(passive.process, 30'000), WAIT_OBJECT_0);
     GetExitCodeProcess(passive.process, &code);
-    EXPECT_EQ(code, 2u);
+    EXPECT_EQ(code, 3u);
     CloseHandle(passive.process);
     unchanged();
 }
