@@ -66,6 +66,7 @@ vx_windows_installer(test_program_installer OUTPUT ${vx_test_program_installer}
                      PROGRAM $<TARGET_FILE:vx_closable_program> VERSION ${PROJECT_VERSION} DEPENDS vx_closable_program)
 add_executable(test_installer ${CMAKE_CURRENT_SOURCE_DIR}/installer/windows/installer_test.cpp)
 target_link_libraries(test_installer PRIVATE GTest::gtest_main version ole32 uuid shell32 advapi32)
+target_include_directories(test_installer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_dependencies(test_installer installer test_program_installer vx_standin_runtime)
 target_compile_definitions(test_installer PRIVATE VX_INSTALLER="${VX_INSTALLER}" VX_PROGRAM="${VX_INSTALLED_PROGRAM}"
                            VX_TEST_PROGRAM_INSTALLER="${vx_test_program_installer}" VX_VERSION="${PROJECT_VERSION}")

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/windows_processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,55 +257,26 @@ bool running(DWORD id)
     return alive;
 }
 
-void end_process(DWORD id)
-{
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-        TerminateProcess(process, 0);
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
-    }
-}
-
 // The installed vornelix.exe processes: the program, and its guardian in a
 // strict session.
 std::vector<DWORD> installed_processes()
 {
-    std::vector<DWORD> ids;
     const fs::path exe = install_dir() / "vornelix.exe";
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return ids;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    return vx::test::processes_where([&](const PROCESSENTRY32W& entry) {
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process)
-            continue;
+            return false;
         wchar_t path[MAX_PATH];
         DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameW(process, 0, path, &size) && fs::path(path) == exe)
-            ids.push_back(entry.th32ProcessID);
+        const bool installed = QueryFullProcessImageNameW(process, 0, path, &size) && fs::path(path) == exe;
         CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-    return ids;
+        return installed;
+    });
 }
 
-// Ends them all, again while a guardian restarts the program, until none
-// has run for a second.
 void end_installed_programs()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto quiet_since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end
-           && std::chrono::steady_clock::now() - quiet_since < std::chrono::seconds(1)) {
-        const std::vector<DWORD> ids = installed_processes();
-        if (!ids.empty())
-            quiet_since = std::chrono::steady_clock::now();
-        for (DWORD id : ids)
-            end_process(id);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    vx::test::end_until_none_comes_back(installed_processes);
 }
 
 // A running program as the test started it, with its exit code and time.
@@ -395,7 +368,7 @@ protected:
         // when the test failed: a program left running would keep the test
         // runner waiting on its output.
         for (DWORD id : starts(log_))
-            end_process(id);
+            vx::test::end_process(id);
         end_installed_programs();
         std::error_code ec;
         fs::remove(log_, ec);
@@ -518,8 +491,8 @@ TEST_F(Installer, AnUpdateClosesAProgramThatDoesNotKnowTheQuitRequestAndStartsIt
         EXPECT_TRUE(running(new_version));
         EXPECT_EQ(read_all(data_dir() / "settings.json"), "{}");
 
-        end_process(new_version);
-        end_process(other_copy.id);
+        vx::test::end_process(new_version);
+        vx::test::end_process(other_copy.id);
         CloseHandle(old_version.process);
         CloseHandle(other_copy.process);
     }

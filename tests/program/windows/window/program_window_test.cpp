@@ -6,8 +6,6 @@
 // build folder.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "program/windows/program_runner.h"
 #include "shell/windows/tray_window.h"
 #include "support/fakes.h"
+#include "support/windows_processes.h"
 #include "webview/windows/tray_balloon.h"
 
 namespace vx {
@@ -258,38 +257,6 @@ TEST(ProgramWindow, StartsHiddenWhenMinimizedASecondStartShowsItAndSoDoesTheTray
     EXPECT_TRUE(quits_from_tray(program));
 }
 
-// Ends every copy of the program and of its guardian in this prefix until
-// none is left: while a strict session runs, each starts the other again,
-// so one ended alone may be back a moment later. False when some still run
-// after a while.
-bool end_program_and_guardian()
-{
-    int quiet_passes = 0;
-    for (int pass = 0; pass < 50 && quiet_passes < 3; ++pass) {
-        int ended = 0;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot == INVALID_HANDLE_VALUE)
-            return false;
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-            const std::wstring_view name = entry.szExeFile;
-            if (name != L"vornelix.exe" && name != L"VornelixGuardian.exe")
-                continue;
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-                if (TerminateProcess(process, 99))
-                    WaitForSingleObject(process, 10'000);
-                CloseHandle(process);
-                ++ended;
-            }
-        }
-        CloseHandle(snapshot);
-        quiet_passes = ended == 0 ? quiet_passes + 1 : 0;
-        std::this_thread::sleep_for(300ms);
-    }
-    return quiet_passes >= 3;
-}
-
 TEST(ProgramWindow, UnderAProfileNamedInTurkishWritesEveryFileAndOpensTheExtensionFolder)
 {
     // Letters the ANSI code page can't hold ("Ş"), and some it can.
@@ -324,8 +291,14 @@ TEST(ProgramWindow, UnderAProfileNamedInTurkishWritesEveryFileAndOpensTheExtensi
                 << folder << "/" << file.path;
     }
 
+    // Ended alone, either is started again by the other.
     program.end();
-    EXPECT_TRUE(end_program_and_guardian());
+    EXPECT_TRUE(test::end_until_none_comes_back([] {
+        return test::processes_where([](const PROCESSENTRY32W& entry) {
+            const std::wstring_view name = entry.szExeFile;
+            return name == L"vornelix.exe" || name == L"VornelixGuardian.exe";
+        });
+    }));
 }
 
 // A visible balloon: wine shows the tray's balloons as balloon tooltips of
