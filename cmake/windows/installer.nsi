@@ -46,6 +46,10 @@ SetCompressor /SOLID lzma
 !define QUIT_REQUEST "com.sarn.quintarello.quit-request"
 !define QUIT_ANSWER_QUITTING 1
 !define QUIT_ANSWER_REFUSED 2
+; A program still starting answers NOT_READY: it is asked again every
+; QUIT_ASK_AGAIN_MS, for CLOSE_WAIT_MS at most.
+!define QUIT_ANSWER_NOT_READY 3
+!define QUIT_ASK_AGAIN_MS 250
 !define QUIT_ANSWER_WAIT_MS 120000
 ; The web view's own folder (its cache) under %LOCALAPPDATA%, named as the
 ; user's data folder under %APPDATA%.
@@ -94,7 +98,8 @@ LangString UninstallRefused ${LANG_TURKISH} "Quor oturumu sürerken Vornelix kap
 ; Closes every running vornelix.exe started from $INSTDIR, and leaves
 ; "refused" on the stack when the program refused to, else "". First the
 ; program is asked to quit as its tray's Quit does, through its
-; single-instance window; once it says it quits, its quit's steps have run
+; single-instance window, again while it answers that it is still
+; starting; once it says it quits, its quit's steps have run
 ; and it ends by itself. When it refuses (a strict focus session), it and
 ; every other copy keep running, its guardian too. Then whatever of that
 ; folder still runs (the guardian, which ends by itself after a quit, or
@@ -132,6 +137,7 @@ Function ${un}CloseInstalledPrograms
   Push $9
   Push $R0
   Push $R1
+  Push $R3
   StrCpy $R1 ""
   System::Call 'user32::RegisterWindowMessageW(w "${QUIT_REQUEST}") i .R0'
   ; TH32CS_SNAPPROCESS; a PROCESSENTRY32W of 568 bytes: its id at 8, its
@@ -159,8 +165,17 @@ Function ${un}CloseInstalledPrograms
                 ${IfThen} $7 P= 0 ${|} ${ExitDo} ${|}
                 System::Call 'user32::GetWindowThreadProcessId(p r7, *i .r8)'
                 ${If} $8 = $3
-                  System::Call 'user32::SendMessageTimeoutW(p r7, i R0, p 0, p 0, i 2, i ${QUIT_ANSWER_WAIT_MS}, *p .r9) p .r2'
-                  ${IfThen} $2 P= 0 ${|} StrCpy $9 0 ${|}
+                  StrCpy $R3 0
+                  ${Do}
+                    System::Call 'user32::SendMessageTimeoutW(p r7, i R0, p 0, p 0, i 2, i ${QUIT_ANSWER_WAIT_MS}, *p .r9) p .r2'
+                    ${IfThen} $2 P= 0 ${|} StrCpy $9 0 ${|}
+                    ${If} $9 <> ${QUIT_ANSWER_NOT_READY}
+                    ${OrIf} $R3 >= ${CLOSE_WAIT_MS}
+                      ${ExitDo}
+                    ${EndIf}
+                    Sleep ${QUIT_ASK_AGAIN_MS}
+                    IntOp $R3 $R3 + ${QUIT_ASK_AGAIN_MS}
+                  ${Loop}
                   ${ExitDo}
                 ${EndIf}
               ${Loop}
@@ -191,6 +206,7 @@ Function ${un}CloseInstalledPrograms
     System::Call 'kernel32::CloseHandle(p r0)'
   ${EndIf}
   StrCpy $R2 $R1
+  Pop $R3
   Pop $R1
   Pop $R0
   Pop $9

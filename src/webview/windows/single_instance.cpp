@@ -105,16 +105,16 @@ struct SingleInstance::Impl {
     LRESULT answer_quit_request() const
     {
         if (!quit_handler)
-            return 0;
+            return kQuitAnswerNotReady;
         switch (quit_handler()) {
         case QuitAnswer::quitting:
             return kQuitAnswerQuitting;
         case QuitAnswer::refused:
             return kQuitAnswerRefused;
         case QuitAnswer::not_ready:
-            return 0;
+            return kQuitAnswerNotReady;
         }
-        return 0;
+        return kQuitAnswerNotReady;
     }
 };
 
@@ -125,7 +125,7 @@ LRESULT CALLBACK guard_window_procedure(HWND window, UINT message, WPARAM wparam
     static const UINT quit_request = RegisterWindowMessageW(kQuitRequestName);
     auto* impl = window_owner<SingleInstance::Impl>(window, message, lparam);
     if (message == quit_request && quit_request != 0) {
-        LRESULT answer = 0;
+        LRESULT answer = kQuitAnswerNotReady;
         if (impl)
             run_filtered("installer's quit request", [&] { answer = impl->answer_quit_request(); });
         return answer;

@@ -6,9 +6,10 @@
 //
 // The installer (cmake/windows/installer.nsi) asks the same window to quit
 // with the message registered under kQuitRequestName (no parameters); the
-// window answers kQuitAnswerQuitting or kQuitAnswerRefused, and 0, as a
-// window that does not know the message answers, when the program cannot
-// quit in order yet. The installer relies on these names and numbers.
+// window answers kQuitAnswerQuitting or kQuitAnswerRefused, or
+// kQuitAnswerNotReady while the program is still starting (the installer
+// then asks again). A window that does not know the message (an older
+// version) answers 0. The installer relies on these names and numbers.
 
 #include <windows.h>
 
@@ -22,5 +23,6 @@ inline constexpr std::size_t kMaxHandOverBytes = 1 << 20;
 inline constexpr const wchar_t* kQuitRequestName = L"com.sarn.quintarello.quit-request";
 inline constexpr LRESULT kQuitAnswerQuitting = 1;
 inline constexpr LRESULT kQuitAnswerRefused = 2;
+inline constexpr LRESULT kQuitAnswerNotReady = 3;
 
 } // namespace vx

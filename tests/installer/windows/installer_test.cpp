@@ -501,6 +501,39 @@ TEST_F(Installer, AnUpdateClosesAProgramThatDoesNotKnowTheQuitRequestAndStartsIt
     fs::remove_all(other.parent_path(), ec);
 }
 
+// A program still starting answers the quit request "not ready": the
+// installer asks again until it quits by itself, instead of taking it for an
+// older version and ending it after its wait.
+TEST_F(Installer, AProgramStillStartingIsAskedAgainUntilItQuits)
+{
+    const fs::path test_installer = build_path(VX_TEST_PROGRAM_INSTALLER);
+    SetEnvironmentVariableW(L"VX_STANDIN_LOG", log_.c_str());
+    ASSERT_EQ(run(test_installer, L"/S"), 0u);
+    const std::size_t before = starts(log_).size();
+    Started starting = start(install_dir() / "vornelix.exe", L"--ready-after-ms 1500");
+    ASSERT_TRUE(starting.process);
+    ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 1; }, std::chrono::seconds(30)));
+
+    ASSERT_EQ(run(test_installer, L"/S /P"), 0u);
+    ASSERT_EQ(WaitForSingleObject(starting.process, 0), WAIT_OBJECT_0) << "the starting program still runs";
+    DWORD code = 1;
+    GetExitCodeProcess(starting.process, &code);
+    EXPECT_EQ(code, 0u) << "it was ended instead of asked again";
+    std::vector<std::string> said;
+    for (const LogLine& line : read_log(log_))
+        if (line.id == starting.id && line.what != "started")
+            said.push_back(line.what);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "not ready");
+    EXPECT_EQ(said.back(), "quits");
+
+    ASSERT_TRUE(wait_until([&] { return starts(log_).size() == before + 2; }, std::chrono::seconds(30)))
+        << "the new version was not started";
+    vx::test::end_process(starts(log_).back());
+    CloseHandle(starting.process);
+    EXPECT_TRUE(uninstall());
+}
+
 // The real program quits as its tray's Quit does when the installer asks:
 // on its own, at once, with its clean exit marked. The new version starts,
 // and the uninstaller asks it the same way.

@@ -227,9 +227,8 @@ TEST(SingleInstance, AMessageNotOfOursIsIgnoredAndBrokenDataReadsAsEmpty)
 }
 
 // The installer's quit request gets the quit handler's answer as the
-// numbers the installer reads; before a handler is set (or when the program
-// is not ready) the answer is that of a window that does not know the
-// message, which the installer treats as an older version.
+// numbers the installer reads; before a handler is set, as while the
+// program is not ready, the answer asks the installer to ask again.
 TEST(SingleInstance, AQuitRequestGetsTheQuitHandlersAnswer)
 {
     std::string name = unique_name("quit");
@@ -239,14 +238,14 @@ TEST(SingleInstance, AQuitRequestGetsTheQuitHandlersAnswer)
     HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kSingleInstanceWindowClass, utf16_from_utf8(name).c_str());
     ASSERT_NE(window, nullptr);
     const UINT request = RegisterWindowMessageW(kQuitRequestName);
-    EXPECT_EQ(SendMessageW(window, request, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(window, request, 0, 0), kQuitAnswerNotReady);
 
     using Answer = SingleInstance::QuitAnswer;
     // clang-format off
     const std::pair<Answer, LRESULT> cases[] = {
         {Answer::quitting,  kQuitAnswerQuitting},
         {Answer::refused,   kQuitAnswerRefused},
-        {Answer::not_ready, 0},
+        {Answer::not_ready, kQuitAnswerNotReady},
     };
     // clang-format on
     for (const auto& [answer, sent] : cases) {
